@@ -1,0 +1,33 @@
+# The two commands of the README.
+#   make run    install what is missing, build, start the game
+#   make test   install what is missing, build, run every test
+
+BUILD ?= build
+PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libgtest-dev libgmock-dev \
+            libbenchmark-dev libstb-dev console-setup-linux xvfb xauth clang \
+            libclang-rt-14-dev
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: run test build setup clean
+
+setup:
+	@missing=$$(for p in $(PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+build: setup
+	cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD)
+
+run: build
+	cd $(BUILD)/bin && ./palace-rivers
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+
+clean:
+	rm -rf $(BUILD)

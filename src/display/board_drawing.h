@@ -1,0 +1,14 @@
+#pragma once
+// The static picture: board, river, palaces, the "(F10) Menu" box and the turn
+// banner; whole-screen redraw and the save and restore around dialogs.
+
+// The empty board, the menu box and the turn banner on a cleared screen.
+void DrawBoard();
+// DrawBoard, then every piece of the Board.
+void RedrawScreen();
+// "Red's Turn  " or "Green's Turn" at row 1, column 64, from MovesPlayed.
+void ShowTurn();
+// Copies page 0 to page 1, or records in SecondPageMissing that it cannot.
+void SaveScreen();
+// Brings back what SaveScreen saved, or redraws when the save was impossible.
+void RestoreScreen();

@@ -1,0 +1,7 @@
+#pragma once
+// Makes the next key reads return the characters of a text, as if typed, by
+// writing the BIOS keyboard buffer directly (at most 15 characters).
+
+#include <string>
+
+void QueueKeys(const std::string& text);

@@ -1,0 +1,4 @@
+#pragma once
+// Whether the serial link is up.
+
+extern bool LinkUp;

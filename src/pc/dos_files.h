@@ -1,0 +1,61 @@
+#pragma once
+// DOS files by file number, as BASIC's OPEN, GET, PRINT # and CLOSE use them.
+// Names are DOS names (8.3, no drive or folder) matched without regard to case
+// in one folder of the host; a new file is created with the name in upper case.
+// Failures throw PlatformError with the DOS error number.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+enum class FileMode {
+  Input,   // read; error 53 when missing
+  Output,  // create or truncate, write
+  Binary,  // read and write bytes; created when missing
+};
+
+enum class Folder {
+  Current,  // the current directory: game files
+  Program,  // the folder of the executable: the piece pictures
+};
+
+class DosFiles {
+ public:
+  DosFiles(std::filesystem::path current, std::filesystem::path program);
+  ~DosFiles();
+
+  // Error 52/64 for a name DOS would refuse, 55 when the number (1-255) is in
+  // use or the file is already open, 53 when an Input file is missing, 70 for
+  // a permission refused, 75 for a folder or unreadable entry, 76 for a path.
+  void Open(int number, std::string_view name, FileMode mode, Folder folder = Folder::Current);
+  // Closing a number that is not open does nothing.
+  void Close(int number);
+  void CloseAll();
+  // One byte, or nothing at the end of the file. Error 52 when not open.
+  std::optional<uint8_t> ReadByte(int number);
+  // Up to bytes.size() bytes; returns how many were read.
+  std::size_t Read(int number, std::span<uint8_t> bytes);
+  // Error 61 when the disk is full, 75 for another write failure.
+  void Write(int number, std::string_view bytes);
+  // KILL: deletes a file of the current directory (nothing when missing).
+  void Remove(std::string_view name);
+
+  // True when `name` is a name DOS accepts (8.3 of allowed characters).
+  static bool IsValidDosName(std::string_view name);
+
+ private:
+  struct OpenFile;
+  std::filesystem::path Resolve(std::string_view name, Folder folder) const;
+  std::filesystem::path current_;
+  std::filesystem::path program_;
+  std::map<int, std::unique_ptr<OpenFile>> open_;
+};
+
+}  // namespace pc

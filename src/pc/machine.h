@@ -1,0 +1,95 @@
+#pragma once
+// The virtual PC: its devices wired together, the notification functions its
+// host calls, and the idle wait that stands in for the program's busy polling.
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "pc/dos_files.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/low_memory.h"
+#include "pc/mouse_driver.h"
+#include "pc/settings.h"
+#include "pc/text_screen.h"
+#include "pc/video.h"
+
+namespace pc {
+
+class SerialPorts;
+
+class Machine {
+ public:
+  // `currentFolder` is DOS's current directory, `programFolder` the folder of
+  // the executable.
+  Machine(Host& host, const MachineSettings& settings, std::filesystem::path currentFolder,
+          std::filesystem::path programFolder);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Host& host() { return host_; }
+  const MachineSettings& settings() const { return settings_; }
+  Video& video() { return video_; }
+  TextScreen& text() { return text_; }
+  LowMemory& lowMemory() { return lowMemory_; }
+  BiosKeyboard& keyboard() { return keyboard_; }
+  DosFiles& files() { return files_; }
+  MouseDriver& mouse() { return mouse_; }
+  SerialPorts& serial() { return *serial_; }
+
+  // --- Notifications from the host (called inside Host::Wait) ---
+  // A key press with its character and PC scan code; lost when the buffer is full.
+  void PressKey(uint8_t character, uint8_t scanCode);
+  // Ctrl+Pause: calls vector 1Bh. At F000:FF53 nothing happens; at any other
+  // address (DOS's handler) the program is stopped by throwing ProgramStop.
+  void PressCtrlBreak();
+  void MoveMouse(int x, int y);
+  void MouseButton(int button, bool down);
+
+  // --- Waiting ---
+  double NowMs() { return host_.NowMs(); }
+  // A poll of the keyboard found nothing. When nothing else was found since
+  // the previous empty keyboard poll, the program is spinning: wait on the
+  // host for the next event, or for the next clock tick when the program
+  // read the clock in the meantime.
+  void EmptyKeyPoll();
+  // A poll found something (a key, a click, a serial byte).
+  void Progress() { progress_ = true; }
+  // The program read the clock.
+  void ClockRead() { clockRead_ = true; }
+  // Blocks until an event arrives.
+  void WaitForEvent() { host_.Wait(std::nullopt); }
+  // Lets machine time pass until `ms`, delivering events meanwhile.
+  void WaitUntil(double ms);
+
+  // --- Sound ---
+  // A foreground tone: starts after any note still playing and returns when
+  // it has ended.
+  void Tone(int toneHz, double lengthMs);
+  // Background notes, played one after another after any note still playing.
+  void Tune(std::span<const std::pair<int, double>> notes);
+
+ private:
+  Host& host_;
+  MachineSettings settings_;
+  LowMemory lowMemory_;
+  BiosKeyboard keyboard_;
+  Video video_;
+  TextScreen text_;
+  DosFiles files_;
+  MouseDriver mouse_;
+  std::unique_ptr<SerialPorts> serial_;
+  bool progress_ = false;
+  bool clockRead_ = false;
+  double soundBusyUntilMs_ = 0;
+};
+
+// The machine the game runs on: installed by the host binary (or a test)
+// before the program entry is called.
+Machine& CurrentMachine();
+void InstallMachine(Machine* machine);
+
+}  // namespace pc

@@ -1,0 +1,68 @@
+#pragma once
+// The text grid over the display: 80 x 30 cells of 8 x 16 pixels in mode 12,
+// 80 x 25 of 9 x 14 in mode 3, 80 x 25 of 9 x 16 in mode 0. Characters are
+// code page 437 bytes, drawn opaque (foreground on colour 0). A shadow grid of
+// the characters written, one per page, lets tests read the screen as text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+class Video;
+
+class TextScreen {
+ public:
+  explicit TextScreen(Video& video);
+
+  // After a mode switch: the mode's grid, blank, cursor at row 1, column 1.
+  void Reset();
+  int rows() const { return rows_; }
+  int columns() const { return 80; }
+  int cellWidth() const { return cellWidth_; }
+  int cellHeight() const { return cellHeight_; }
+
+  // LOCATE: rows and columns from 1; throws PlatformError 5 off the grid.
+  void Locate(int row, int column);
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+  // PRINT at the cursor: each byte drawn and the cursor moved on; after
+  // column 80 the next character wraps to the next row; a line advance on the
+  // bottom row scrolls the screen up one text row. With `lineEnd` the cursor
+  // then goes to column 1 of the next row (one advance only, also right after
+  // a character in column 80). Code 13 in the text is a line end, 7 is ignored.
+  void Print(std::string_view text, bool lineEnd);
+  // The shadow and the cursor after CLS (the pixels are the video's job).
+  void Clear();
+  // For line input echo: moves the cursor back one cell (not past column 1)
+  // and blanks that cell.
+  void EraseBack();
+
+  // The 80 code page 437 bytes of a row of `page` as written.
+  std::string RowText(int row, int page = 0) const;
+  // PCOPY's text half.
+  void CopyPage(int from, int to);
+
+ private:
+  void PutChar(uint8_t code);
+  void NewLine();
+  Video& video_;
+  int rows_ = 25;
+  int cellWidth_ = 9;
+  int cellHeight_ = 16;
+  int row_ = 1;
+  int column_ = 1;
+  bool pendingWrap_ = false;
+  std::vector<std::vector<std::string>> shadow_;  // [page][row - 1] of 80 bytes
+};
+
+// Code page 437 to Unicode, for text dumps and tests.
+std::u32string Cp437ToUnicode(std::string_view cp437);
+std::string Cp437ToUtf8(std::string_view cp437);
+// Unicode (UTF-8) to code page 437; characters the page lacks become '?'.
+std::string Utf8ToCp437(std::string_view utf8);
+
+}  // namespace pc

@@ -1,0 +1,4 @@
+#pragma once
+// The two help pages.
+
+void ShowHelp();

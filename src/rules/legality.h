@@ -1,0 +1,17 @@
+#pragma once
+// Whether a piece may go from one square to another in the current position,
+// and the "Check!" announcement.
+
+#include <string>
+
+#include "rules/board.h"
+
+extern std::string CapturedCode;  // "" or the code on the target of the move under test
+extern bool CheckScanActive;
+extern int CheckMemo;
+
+// True when `piece` may move from (fromFile, fromRank) to (toFile, toRank) for
+// the side to move. Never reads the from-square; once past the movement rule
+// it leaves `piece` on the from-square. May show or erase "Check!" at row 5,
+// column 64 and play the check tune.
+bool IsLegalMove(PieceCode piece, int fromFile, int fromRank, int toFile, int toRank);

@@ -38,6 +38,9 @@ class MouseDriver {
   int y() const { return y_; }
 
  private:
+  int16_t ButtonState() const;
+  static void SetLimits(int first, int last, int& low, int& high);
+
   bool installed_;
   int visibility_ = -1;  // the pointer shows at 0
   int x_ = 0, y_ = 0;

@@ -3,7 +3,9 @@
 // The game calls nothing else below it (no SDL, sockets, files or clocks).
 // Text is code page 437 bytes. Failures throw PlatformError.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +42,9 @@ int CursorColumn();
 void Print(std::string_view text, bool lineEnd = true);
 // LOCATE row, column: PRINT text (with or without line end).
 void PrintAt(int row, int column, std::string_view text, bool lineEnd = false);
+// Pixel size of a text cell in the current mode (8 x 16 in mode 12, 9 x 14 in mode 3).
+int TextCellWidth();
+int TextCellHeight();
 
 // --- Keyboard ---
 // INKEY$: "" when no key waits, one character, or a zero byte and the scan code.
@@ -55,6 +60,15 @@ uint8_t Peek(uint16_t segment, uint16_t offset);  // segment 0 only (others read
 void Poke(uint16_t segment, uint16_t offset, uint8_t value);
 uint8_t Inp(uint16_t port);
 void Out(uint16_t port, uint8_t value);
+
+// --- Serial ports: the receive buffer the serial interrupt fills ---
+// While a UART's receive interrupt is enabled (IER bit 0, MCR OUT2) the
+// machine's serial interrupt handler keeps what arrives in a buffer of 1024
+// bytes for the program; a driver reaches it by the UART's I/O base. A base
+// that is no UART has an empty buffer.
+std::size_t SerialBufferedCount(uint16_t base);
+std::optional<uint8_t> SerialTakeBuffered(uint16_t base);  // the oldest byte; nothing when empty
+void SerialDiscardBuffered(uint16_t base);
 
 // --- Sound ---
 // SOUND: a tone of toneHz for `ticks` clock ticks (18.2 a second); waits for it.

@@ -1,0 +1,186 @@
+#include "display/pieces.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "display/geometry.h"
+#include "mouse/mouse.h"
+#include "pc/pc.h"
+
+std::array<PieceImage, 14> PieceImages;
+
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kBoardBlue = 1;
+constexpr int kGreenFill = 2;
+constexpr int kRedFill = 4;
+constexpr int kLineGrey = 7;
+constexpr int kCursorWhite = 15;
+constexpr std::size_t kPictureBytes = 420;
+
+struct PictureName {
+  const char* baseName;
+  PieceCode code;
+};
+
+// The order in which the buffers are created and the files read.
+constexpr std::array<PictureName, 14> kPictures = {{{"king1", 'A'},
+                                                    {"king2", 'a'},
+                                                    {"guard1", 'B'},
+                                                    {"guard2", 'b'},
+                                                    {"eleph1", 'C'},
+                                                    {"eleph2", 'c'},
+                                                    {"horse1", 'D'},
+                                                    {"car1", 'E'},
+                                                    {"canon1", 'F'},
+                                                    {"horse2", 'd'},
+                                                    {"car2", 'e'},
+                                                    {"canon2", 'f'},
+                                                    {"pawn1", 'G'},
+                                                    {"pawn2", 'g'}}};
+
+// The buffer index of `code`, or -1 for a code without a picture.
+int PictureIndex(PieceCode code) {
+  for (std::size_t i = 0; i < kPictures.size(); ++i) {
+    if (kPictures[i].code == code) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int X(int file) { return ScreenGeometry.FileX[file]; }
+int Y(int rank) { return ScreenGeometry.RankY[rank]; }
+
+// Reads the 420 bytes of `fileName` into `image`, or stops the program with a
+// message saying what is wrong with the file.
+void LoadPicture(const std::string& fileName, PieceImage& image) {
+  std::array<uint8_t, kPictureBytes> bytes{};
+  std::size_t count = 0;
+  bool open = false;
+  try {
+    pc::Open(1, fileName, pc::FileMode::Input, pc::Folder::Program);
+    open = true;
+    count = pc::GetBytes(1, bytes);
+    pc::Close(1);
+  } catch (const pc::PlatformError& error) {
+    if (open) pc::Close(1);
+    if (error.number() == pc::kFileNotFound) {
+      pc::Stop(1, "Piece picture " + fileName + " is missing");
+    }
+    pc::Stop(1, "Piece picture " + fileName + " cannot be read: " + error.what());
+  }
+  if (count < kPictureBytes) {
+    pc::Stop(1, "Piece picture " + fileName + " is " + std::to_string(count) +
+                    " bytes long, 420 are needed");
+  }
+  for (std::size_t word = 0; word < image.size(); ++word) {
+    image[word] = static_cast<int16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
+  }
+}
+
+// The segments of the palace diagonals that pass through the point of
+// (file, rank), redrawn after the square was cleared. They approximate the
+// slope of the full diagonals.
+void RedrawPalaceDiagonals(int file, int rank, int x, int y, int h) {
+  const bool topCorner = rank == 1 || rank == 8;
+  const bool bottomCorner = rank == 3 || rank == 10;
+  if (file == 4 && topCorner) pc::Line(x, y, x + h + 3, y + h, kLineGrey);
+  if (file == 6 && topCorner) pc::Line(x, y, x - h, y + h - 4, kLineGrey);
+  if (file == 4 && bottomCorner) pc::Line(x, y, x + h + 3, y - h, kLineGrey);
+  if (file == 6 && bottomCorner) pc::Line(x, y, x - h, y - h + 4, kLineGrey);
+  if (file == 5 && (rank == 2 || rank == 9)) {
+    pc::Line(x - h - 2, y - h + 2, x + h + 1, y + h - 2, kLineGrey);
+    pc::Line(x + h + 1, y - h + 2, x - h - 2, y + h - 2, kLineGrey);
+  }
+}
+
+// Cuts the cross of an empty point back where the board has no line.
+void CutBackCross(int file, int rank, int x, int y, int h) {
+  const bool innerFile = file != 1 && file != 9;
+  if (rank == 5 && innerFile) pc::FilledBox(x - h, y + 1, x + h, y + h, kBoardBlue);
+  if (rank == 6 && innerFile) pc::FilledBox(x - h, y - h, x + h, y - 1, kBoardBlue);
+  if (rank == 10) pc::FilledBox(x - h, y + 1, x + h, y + h, kBoardBlue);
+  if (file == 1) pc::FilledBox(x - h, y - h, x - 1, y + h, kBoardBlue);
+  if (rank == 1) pc::FilledBox(x - h, y - h, x + h, y - 1, kBoardBlue);
+  if (file == 9) pc::FilledBox(x + 1, y - h, x + h, y + h, kBoardBlue);
+}
+
+// Puts back the grid pixels where the lines cross the cursor outline of an
+// empty point.
+void RestoreGridCrossings(int file, int rank, int x, int y, int h) {
+  const bool edgeFile = file == 1 || file == 9;
+  if (file != 1) pc::PSet(x - h, y, kLineGrey);
+  if (file != 9) pc::PSet(x + h, y, kLineGrey);
+  if ((rank != 1 && rank != 6) || (rank == 6 && edgeFile)) pc::PSet(x, y - h, kLineGrey);
+  if ((rank != 10 && rank != 5) || (rank == 5 && edgeFile)) pc::PSet(x, y + h, kLineGrey);
+}
+
+}  // namespace
+
+void CreatePieceImages() {
+  for (PieceImage& image : PieceImages) image.fill(0);
+}
+
+void LoadPieceImages() {
+  for (std::size_t i = 0; i < kPictures.size(); ++i) {
+    LoadPicture(std::string(kPictures[i].baseName) + ".PCE", PieceImages[i]);
+  }
+}
+
+int PictureOffset() {
+  const double h = ScreenGeometry.HalfSize;
+  return static_cast<int>(std::lround(std::sqrt(2.0 * h * h))) / 2 - 3;
+}
+
+void DrawPiece(PieceCode code, int file, int rank) {
+  const int x = X(file);
+  const int y = Y(rank);
+  const int h = ScreenGeometry.HalfSize;
+  const int offset = PictureOffset();
+  const int rim = pc::HighestColour();
+  MouseHide();
+  pc::Circle(x, y, h, kBlack);
+  pc::Paint(x, y, kBlack, kBlack);
+  const int index = PictureIndex(code);
+  if (index >= 0) pc::PutImage(x - offset, y - offset, PieceImages[index]);
+  pc::Circle(x, y, h, rim);
+  pc::Paint(x - offset, y - offset, IsGreen(code) ? kGreenFill : kRedFill, rim);
+  MouseShow();
+}
+
+void ClearSquare(int file, int rank) {
+  const int x = X(file);
+  const int y = Y(rank);
+  const int h = ScreenGeometry.HalfSize;
+  MouseHide();
+  pc::FilledBox(x - h, y - h, x + h, y + h, kBoardBlue);
+  pc::Line(x - h, y, x + h, y, kLineGrey);
+  pc::Line(x, y - h, x, y + h, kLineGrey);
+  CutBackCross(file, rank, x, y, h);
+  RedrawPalaceDiagonals(file, rank, x, y, h);
+  MouseShow();
+}
+
+void EraseCursorMark(int file, int rank) {
+  const int x = X(file);
+  const int y = Y(rank);
+  const int h = ScreenGeometry.HalfSize;
+  MouseHide();
+  pc::Box(x - h, y - h, x + h, y + h, kBoardBlue);
+  if (Board[file][rank] == kEmpty) {
+    RestoreGridCrossings(file, rank, x, y, h);
+  } else {
+    DrawPiece(Board[file][rank], file, rank);
+  }
+  MouseShow();
+}
+
+void DrawCursorMark(int file, int rank) {
+  const int x = X(file);
+  const int y = Y(rank);
+  const int h = ScreenGeometry.HalfSize;
+  MouseHide();
+  pc::Box(x - h, y - h, x + h, y + h, kCursorWhite);
+  MouseShow();
+}

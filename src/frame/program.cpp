@@ -1,0 +1,127 @@
+// The frame: start-up, the error trap and shutdown.
+
+#include "frame/program.h"
+
+#include <string>
+
+#include "display/board_drawing.h"
+#include "display/geometry.h"
+#include "display/pieces.h"
+#include "mouse/mouse.h"
+#include "pc/pc.h"
+#include "play/game_loop.h"
+#include "rules/board.h"
+
+int VideoMode = 12;
+bool ModeTrialActive = false;
+bool SecondPageMissing = false;
+bool FileOpenFailed = false;
+std::array<int, 4> SavedBreakVector{};
+std::string LineEnd;
+
+namespace {
+
+constexpr int kStopStatus = 1;
+constexpr uint16_t kBreakVectorOffset = 0x006C;  // interrupt 1Bh, the BIOS Ctrl-Break hook
+constexpr char kNoGraphicsMessage[] =
+    "You do not have the required graphics capability.  If you have a hercules card, use MSHERC "
+    "from DOS and use the /HALF option if you are using a colour monitor.";
+
+// Tries VideoMode, falling back through the trap until a mode is accepted.
+void ChooseVideoMode() {
+  VideoMode = 12;
+  ModeTrialActive = true;
+  GuardedStep([] { pc::Screen(VideoMode); });
+  ModeTrialActive = false;
+}
+
+// Places the pointer at cell (1, 79) and confines it to the text screen.
+void SetUpMouse() {
+  MousePresent = MouseReset() == -1;
+  MouseSetPosition(1, 79);
+  MouseSetWindow(1, 1, 2 * ScreenGeometry.TextRows, 80);
+}
+
+// Points interrupt 1Bh at F000:FF53, the BIOS's return-only handler, after
+// keeping the four bytes it held.
+void SwitchCtrlBreakOff() {
+  for (int i = 0; i < 4; ++i) SavedBreakVector[i] = pc::Peek(0, kBreakVectorOffset + i);
+  const uint8_t biosIret[4] = {0x53, 0xFF, 0x00, 0xF0};
+  for (int i = 0; i < 4; ++i) pc::Poke(0, kBreakVectorOffset + i, biosIret[i]);
+}
+
+void RestoreCtrlBreak() {
+  for (int i = 0; i < 4; ++i) {
+    pc::Poke(0, kBreakVectorOffset + i, static_cast<uint8_t>(SavedBreakVector[i]));
+  }
+}
+
+void StartUp() {
+  LineEnd = "\r\n";
+  CreatePieceImages();
+  ChooseVideoMode();
+  ComputeScreenGeometry(VideoMode);
+  NextMoveIndex = 1;
+  MoveList[1] = kEndMarker;
+  ClearBoard();
+  FillPixelTables();
+  LoadPieceImages();
+  SetUpInitialPosition();
+  RedrawScreen();
+  SetUpMouse();
+  SwitchCtrlBreakOff();
+}
+
+void ShutDown() {
+  RestoreCtrlBreak();
+  pc::Width(80);
+  pc::Screen(0);
+}
+
+}  // namespace
+
+int RunProgram() {
+  StartUp();
+  RunGameLoop();
+  ShutDown();
+  return 0;
+}
+
+void Beep() { pc::Sound(440, 0.5); }
+
+TrapAction ErrorTrap(int errorNumber) {
+  if (errorNumber == pc::kIllegalFunctionCall && ModeTrialActive) {
+    // Down to the Hercules mode; below it there is nothing left to try.
+    do {
+      --VideoMode;
+      if (VideoMode == 0) {
+        pc::Print(kNoGraphicsMessage);
+        pc::Stop(kStopStatus, kNoGraphicsMessage);
+      }
+    } while (VideoMode != 3);
+    return TrapAction::Retry;
+  }
+  if (errorNumber == pc::kIllegalFunctionCall) {
+    SecondPageMissing = true;
+    return TrapAction::Continue;
+  }
+  if (errorNumber == pc::kFileNotFound || errorNumber == pc::kFileAlreadyOpen) {
+    FileOpenFailed = true;
+    return TrapAction::Continue;
+  }
+  Beep();
+  const std::string message = "Unknown Error.  Error Number : " + std::to_string(errorNumber) + " ";
+  pc::Print(message);
+  pc::Stop(kStopStatus, message);
+}
+
+void GuardedStep(const std::function<void()>& operation) {
+  for (;;) {
+    try {
+      operation();
+      return;
+    } catch (const pc::PlatformError& error) {
+      if (ErrorTrap(error.number()) == TrapAction::Continue) return;
+    }
+  }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The headless host: a virtual clock, input from a parsed script, and the
+// screen, text and sounds captured where the script asks.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "pc/host.h"
+
+namespace headless {
+
+struct LoggedNote {
+  double startMs;
+  int toneHz;
+  double lengthMs;
+};
+
+// The screen as the script's screenshot line saw it: RGB, row by row.
+struct Picture {
+  std::string file;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// The text shadow as a text line saw it: one UTF-8 line per text row.
+struct TextDump {
+  std::string file;
+  std::vector<std::string> rows;
+};
+
+class HeadlessHost : public pc::Host {
+ public:
+  // Output files are written relative to `outputFolder`; "text -" goes to `out`.
+  HeadlessHost(std::vector<Step> steps, std::filesystem::path outputFolder, std::ostream& out);
+
+  // The machine the script's input goes to; set before the program runs.
+  void Attach(pc::Machine& machine) { machine_ = &machine; }
+
+  double NowMs() override { return nowMs_; }
+  // With a deadline the clock moves on to it. Without one the program waits
+  // for input: the script runs on to its next input step, which is delivered;
+  // at the end of the script the machine is switched off (PowerOff).
+  void Wait(std::optional<double> deadlineMs) override;
+  void Note(double startMs, int toneHz, double lengthMs) override;
+  void Wake() override { woken_ = true; }
+
+  // True once the script has run out and the machine was switched off.
+  bool poweredOff() const { return poweredOff_; }
+  const std::vector<Picture>& pictures() const { return pictures_; }
+  const std::vector<TextDump>& texts() const { return texts_; }
+  const std::vector<LoggedNote>& notes() const { return notes_; }
+
+ private:
+  void RunScriptToNextInput();
+  void TakeScreenshot(const Step& step);
+  void DumpText(const Step& step);
+  void WriteSoundLog(const Step& step);
+  std::filesystem::path OutputPath(const Step& step) const;
+
+  std::vector<Step> steps_;
+  std::size_t nextStep_ = 0;
+  std::filesystem::path outputFolder_;
+  std::ostream& out_;
+  pc::Machine* machine_ = nullptr;
+  double nowMs_ = 0;
+  double busySinceInputMs_ = 0;
+  bool poweredOff_ = false;
+  std::atomic<bool> woken_ = false;
+  std::vector<Picture> pictures_;
+  std::vector<TextDump> texts_;
+  std::vector<LoggedNote> notes_;
+};
+
+// Writes `picture` as a PNG file; false when the file cannot be written.
+bool WritePng(const std::filesystem::path& path, const Picture& picture);
+
+}  // namespace headless

@@ -1,0 +1,272 @@
+#include "host/headless/script.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "pc/text_screen.h"
+
+namespace headless {
+
+namespace {
+
+struct NamedKey {
+  const char* name;
+  uint8_t character;
+  uint8_t scanCode;
+};
+
+// PC scan codes (set 1) of the named keys; extended keys read as character 0.
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},    {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
+    {"Space", 32, 0x39}, {"Up", 0, 0x48},      {"Down", 0, 0x50},      {"Left", 0, 0x4B},
+    {"Right", 0, 0x4D},  {"Home", 0, 0x47},    {"End", 0, 0x4F},       {"PgUp", 0, 0x49},
+    {"PgDn", 0, 0x51},   {"F1", 0, 0x3B},      {"F2", 0, 0x3C},        {"F3", 0, 0x3D},
+    {"F4", 0, 0x3E},     {"F5", 0, 0x3F},      {"F6", 0, 0x40},        {"F7", 0, 0x41},
+    {"F8", 0, 0x42},     {"F9", 0, 0x43},      {"F10", 0, 0x44},
+};
+
+// The US layout: for each printable ASCII character, the scan code of the
+// key that types it (with or without Shift).
+constexpr std::array<uint8_t, 128> MakeAsciiScanCodes() {
+  std::array<uint8_t, 128> codes{};
+  const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+  const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
+  const uint8_t firstCode[] = {0x02, 0x10, 0x1E, 0x2B};
+  for (int row = 0; row < 4; ++row) {
+    for (int i = 0; rows[row][i] != 0; ++i) {
+      codes[static_cast<uint8_t>(rows[row][i])] = static_cast<uint8_t>(firstCode[row] + i);
+      codes[static_cast<uint8_t>(shifted[row][i])] = static_cast<uint8_t>(firstCode[row] + i);
+    }
+  }
+  codes[' '] = 0x39;
+  return codes;
+}
+constexpr std::array<uint8_t, 128> kAsciiScanCodes = MakeAsciiScanCodes();
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) {
+      std::string_view word = line.substr(start, i - start);
+      if (word[0] == '#') break;  // a comment to the end of the line
+      words.push_back(word);
+    }
+  }
+  return words;
+}
+
+std::optional<int> ParseInteger(std::string_view text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+class LineParser {
+ public:
+  LineParser(int lineNumber, std::vector<Step>& steps) : lineNumber_(lineNumber), steps_(steps) {}
+
+  void Parse(std::string_view line) {
+    std::vector<std::string_view> words = Words(line);
+    if (words.empty()) return;
+    std::string_view command = words[0];
+    if (command == "type") return ParseType(line);
+    words.erase(words.begin());
+    if (command == "key") return ParseKey(words);
+    if (command == "mouse") return ParseMouse(words);
+    if (command == "press" || command == "release") return ParseButton(words, command == "press");
+    if (command == "click") return ParseClick(words);
+    if (command == "wait") return ParseWait(words);
+    if (command == "idle") {
+      ExpectCount(words, 0, "idle");
+      Add(StepKind::Idle);
+      return;
+    }
+    if (command == "screenshot") return ParseFile(words, StepKind::Screenshot, "screenshot FILE");
+    if (command == "text") return ParseFile(words, StepKind::Text, "text FILE");
+    if (command == "sounds") return ParseFile(words, StepKind::Sounds, "sounds FILE");
+    Fail("unknown command \"" + std::string(command) + "\"");
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& problem) { throw ScriptError(lineNumber_, problem); }
+
+  void ExpectCount(const std::vector<std::string_view>& words, std::size_t count,
+                   const char* form) {
+    if (words.size() != count) Fail(std::string("expected: ") + form);
+  }
+
+  Step& Add(StepKind kind) {
+    Step step{};
+    step.kind = kind;
+    step.lineNumber = lineNumber_;
+    steps_.push_back(step);
+    return steps_.back();
+  }
+
+  void AddKey(pc::KeyWord key) { Add(StepKind::Key).key = key; }
+
+  // The rest of the line after "type " is typed as it stands, '#' included.
+  void ParseType(std::string_view line) {
+    std::size_t start = line.find("type") + 4;
+    if (start < line.size()) ++start;  // the blank after the command
+    std::string text = pc::Utf8ToCp437(line.substr(std::min(start, line.size())));
+    if (text.empty()) Fail("expected: type TEXT");
+    for (char c : text) AddKey(KeyForCharacter(static_cast<uint8_t>(c)));
+  }
+
+  void ParseKey(const std::vector<std::string_view>& words) {
+    if (words.empty() || words.size() > 2) Fail("expected: key NAME [COUNT]");
+    int count = 1;
+    if (words.size() == 2) {
+      auto parsed = ParseInteger(words[1]);
+      if (!parsed || *parsed < 1) Fail("the count \"" + std::string(words[1]) + "\" is not a number of 1 or more");
+      count = *parsed;
+    }
+    bool ctrlBreak = EqualsIgnoringCase(words[0], "Ctrl+Break");
+    std::optional<pc::KeyWord> key = KeyByName(words[0]);
+    if (!ctrlBreak && !key) Fail("unknown key \"" + std::string(words[0]) + "\"");
+    for (int i = 0; i < count; ++i) {
+      if (ctrlBreak) {
+        Add(StepKind::CtrlBreak);
+      } else {
+        AddKey(*key);
+      }
+    }
+  }
+
+  std::pair<int, int> ParsePoint(std::string_view xText, std::string_view yText) {
+    auto x = ParseInteger(xText);
+    auto y = ParseInteger(yText);
+    if (!x || !y || *x < 0 || *y < 0) {
+      Fail("the position \"" + std::string(xText) + " " + std::string(yText) +
+           "\" is not two pixel numbers of 0 or more");
+    }
+    return {*x, *y};
+  }
+
+  void ParseMouse(const std::vector<std::string_view>& words) {
+    ExpectCount(words, 2, "mouse X Y");
+    auto [x, y] = ParsePoint(words[0], words[1]);
+    Step& step = Add(StepKind::MoveMouse);
+    step.x = x;
+    step.y = y;
+  }
+
+  int ParseButtonName(std::string_view name) {
+    if (name == "left") return 0;
+    if (name == "right") return 1;
+    if (name == "middle") return 2;
+    Fail("unknown button \"" + std::string(name) + "\" (left, right or middle)");
+  }
+
+  void AddButton(int button, bool down) {
+    Step& step = Add(StepKind::Button);
+    step.button = button;
+    step.down = down;
+  }
+
+  void ParseButton(const std::vector<std::string_view>& words, bool down) {
+    ExpectCount(words, 1, down ? "press B" : "release B");
+    AddButton(ParseButtonName(words[0]), down);
+  }
+
+  void ParseClick(const std::vector<std::string_view>& words) {
+    if (words.size() != 1 && words.size() != 3) Fail("expected: click B [X Y]");
+    int button = ParseButtonName(words[0]);
+    if (words.size() == 3) {
+      auto [x, y] = ParsePoint(words[1], words[2]);
+      Step& step = Add(StepKind::MoveMouse);
+      step.x = x;
+      step.y = y;
+    }
+    AddButton(button, true);
+    AddButton(button, false);
+  }
+
+  void ParseWait(const std::vector<std::string_view>& words) {
+    ExpectCount(words, 1, "wait MS");
+    auto ms = ParseInteger(words[0]);
+    if (!ms || *ms < 0) Fail("the time \"" + std::string(words[0]) + "\" is not a number of milliseconds");
+    Add(StepKind::Wait).ms = *ms;
+  }
+
+  void ParseFile(const std::vector<std::string_view>& words, StepKind kind, const char* form) {
+    ExpectCount(words, 1, form);
+    Add(kind).file = std::string(words[0]);
+  }
+
+  int lineNumber_;
+  std::vector<Step>& steps_;
+};
+
+}  // namespace
+
+ScriptError::ScriptError(int lineNumber, const std::string& problem)
+    : std::runtime_error("script line " + std::to_string(lineNumber) + ": " + problem),
+      lineNumber_(lineNumber) {}
+
+pc::KeyWord KeyForCharacter(uint8_t character) {
+  // Characters beyond ASCII are typed as Alt + keypad digits: no scan code.
+  uint8_t scanCode = character < 128 ? kAsciiScanCodes[character] : 0;
+  if (character == 13) scanCode = 0x1C;
+  if (character == 8) scanCode = 0x0E;
+  if (character == 9) scanCode = 0x0F;
+  if (character == 27) scanCode = 0x01;
+  return pc::KeyWord{character, scanCode};
+}
+
+std::optional<pc::KeyWord> KeyByName(std::string_view name) {
+  for (const NamedKey& key : kNamedKeys) {
+    if (EqualsIgnoringCase(name, key.name)) return pc::KeyWord{key.character, key.scanCode};
+  }
+  if (name.size() == 6 && EqualsIgnoringCase(name.substr(0, 5), "Ctrl+")) {
+    char letter = name[5];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    if (letter >= 'A' && letter <= 'Z') {
+      return pc::KeyWord{static_cast<uint8_t>(letter - 'A' + 1), kAsciiScanCodes[letter]};
+    }
+    return std::nullopt;
+  }
+  std::string character = pc::Utf8ToCp437(name);
+  // Utf8ToCp437 answers '?' for a character code page 437 lacks.
+  bool known = character != "?" || name == "?";
+  if (character.size() == 1 && known && static_cast<uint8_t>(character[0]) > 32 &&
+      static_cast<uint8_t>(character[0]) != 127) {
+    return KeyForCharacter(static_cast<uint8_t>(character[0]));
+  }
+  return std::nullopt;
+}
+
+std::vector<Step> ParseScript(std::string_view text) {
+  std::vector<Step> steps;
+  int lineNumber = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++lineNumber;
+    LineParser(lineNumber, steps).Parse(line);
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  return steps;
+}
+
+}  // namespace headless

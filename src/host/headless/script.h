@@ -1,0 +1,60 @@
+#pragma once
+// The headless host's script: one command a line, parsed up front into the
+// single steps a person would take (one key press, one button change...).
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/keyboard.h"
+
+namespace headless {
+
+enum class StepKind {
+  Key,         // key: a key press into the type-ahead buffer
+  CtrlBreak,   // Ctrl+Pause on the keyboard
+  MoveMouse,   // x, y
+  Button,      // button, down
+  Wait,        // ms of machine time pass
+  Idle,        // nothing: the program already runs until it waits for input
+  Screenshot,  // file
+  Text,        // file ("-" for standard output)
+  Sounds,      // file
+};
+
+struct Step {
+  StepKind kind;
+  int lineNumber;
+  pc::KeyWord key{};
+  int x = 0;
+  int y = 0;
+  int button = 0;  // 0 left, 1 right, 2 middle
+  bool down = false;
+  double ms = 0;
+  std::string file;
+};
+
+// A line the parser refuses; what() names the line number.
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(int lineNumber, const std::string& problem);
+  int lineNumber() const { return lineNumber_; }
+
+ private:
+  int lineNumber_;
+};
+
+// The key a script names: a name of the key table (Enter, F1, Ctrl+A...) or
+// one printable character; nothing for Ctrl+Break or an unknown name.
+std::optional<pc::KeyWord> KeyByName(std::string_view name);
+
+// The key a person types for one code page 437 character.
+pc::KeyWord KeyForCharacter(uint8_t character);
+
+// Throws ScriptError for the first bad line.
+std::vector<Step> ParseScript(std::string_view text);
+
+}  // namespace headless

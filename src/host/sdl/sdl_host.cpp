@@ -1,0 +1,447 @@
+// The desktop host over SDL2.
+
+#include "host/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "host/sdl/key_map.h"
+#include "pc/machine.h"
+#include "pc/program_stop.h"
+
+namespace host {
+namespace {
+
+constexpr char kTitle[] = "Palace Rivers";
+// The size the window opens at before the program has chosen a mode: that of
+// the 640 x 480 graphics mode, which the program asks for first.
+constexpr int kStartWidth = 640;
+constexpr int kStartHeight = 480;
+// Room left for the window manager's title bar when the window is fitted.
+constexpr int kDecorationPx = 64;
+
+constexpr int kSampleRate = 48000;
+constexpr int kBufferSamples = 512;
+constexpr int16_t kAmplitude = 3000;  // about a tenth of full scale: a modest volume
+// The sound device is let go this long after the last note ended, so that an
+// idle game keeps no audio thread busy.
+constexpr double kAudioIdleMs = 3000;
+
+// The largest whole multiple of width x height that fits the display's usable
+// area, at least 1.
+int FitMultiple(int displayIndex, int width, int height) {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(displayIndex, &bounds) != 0) return 1;
+  return std::max(1, std::min(bounds.w / width, (bounds.h - kDecorationPx) / height));
+}
+
+// Where a frame of width x height goes in an output of outWidth x outHeight:
+// the largest whole multiple that fits, centred; when not even one pixel per
+// pixel fits, the largest rectangle of the same aspect.
+SDL_Rect Letterbox(int outWidth, int outHeight, int width, int height) {
+  const int multiple = std::min(outWidth / width, outHeight / height);
+  int w = width * multiple;
+  int h = height * multiple;
+  if (multiple < 1) {
+    if (outWidth * height <= outHeight * width) {
+      w = outWidth;
+      h = outWidth * height / width;
+    } else {
+      h = outHeight;
+      w = outHeight * width / height;
+    }
+  }
+  return SDL_Rect{(outWidth - w) / 2, (outHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
+}
+
+bool IsModifier(SDL_Scancode key) { return key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI; }
+
+int MouseButtonIndex(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const pc::MachineSettings& settings)
+    : settings_(settings), start_(std::chrono::steady_clock::now()) {
+  // The software renderer on a plain window surface: anything else loads the
+  // GL stack, which costs some 100 MB and dozens of threads.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlError(std::string("no display: ") + SDL_GetError());
+  const int multiple =
+      settings_.scale > 0 ? settings_.scale : FitMultiple(0, kStartWidth, kStartHeight);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  fullscreen_ = settings_.fullscreen;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kStartWidth * multiple, kStartHeight * multiple, flags);
+  if (window_ == nullptr) {
+    const std::string error = SDL_GetError();
+    SDL_Quit();
+    throw SdlError("cannot open the window: " + error);
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    const std::string error = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw SdlError("cannot draw in the window: " + error);
+  }
+  wakeEvent_ = SDL_RegisterEvents(1);
+  frameWidth_ = kStartWidth;
+  frameHeight_ = kStartHeight;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+SdlHost::~SdlHost() {
+  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlHost::Attach(pc::Machine* machine) {
+  machine_ = machine;
+  frameShown_ = false;
+}
+
+double SdlHost::NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+      .count();
+}
+
+void SdlHost::Wait(std::optional<double> deadlineMs) {
+  PresentIfChanged();
+  SyncPointer();
+  for (;;) {
+    CloseAudioWhenIdle();
+    std::optional<double> untilMs = deadlineMs;
+    if (audio_ != 0) untilMs = std::min(untilMs.value_or(audioIdleFromMs_ + kAudioIdleMs),
+                                        audioIdleFromMs_ + kAudioIdleMs);
+    SDL_Event event;
+    int got = 0;
+    if (untilMs) {
+      const double leftMs = *untilMs - NowMs();
+      got = SDL_WaitEventTimeout(&event, leftMs <= 0 ? 0 : static_cast<int>(std::ceil(leftMs)));
+    } else {
+      got = SDL_WaitEvent(&event);
+      if (got == 0) SDL_Delay(10);  // an error in the event queue: do not spin
+    }
+    if (got != 0) {
+      bool delivered = Handle(event);
+      while (SDL_PollEvent(&event) != 0) delivered = Handle(event) || delivered;
+      if (delivered) return;
+      PresentIfChanged();
+    }
+    if (deadlineMs && NowMs() >= *deadlineMs) return;
+  }
+}
+
+void SdlHost::Wake() {
+  if (wakePending_.exchange(true)) return;
+  SDL_Event event{};
+  event.type = wakeEvent_;
+  SDL_PushEvent(&event);
+}
+
+// --- Frames ---
+
+void SdlHost::PresentIfChanged() {
+  if (machine_ == nullptr) return;
+  pc::Video& video = machine_->video();
+  if (video.width() != frameWidth_ || video.height() != frameHeight_) {
+    FitWindowTo(video.width(), video.height());
+    frameShown_ = false;
+  }
+  if (frameShown_ && !exposed_ && video.frameCounter() == shownFrameCounter_) return;
+  Present(video.width(), video.height(), video.pixels(0).data(), video.palette());
+  shownFrameCounter_ = video.frameCounter();
+  frameShown_ = true;
+  exposed_ = false;
+}
+
+void SdlHost::Present(int width, int height, const uint8_t* pixels,
+                      const std::array<uint32_t, 16>& palette) {
+  if (texture_ == nullptr || textureWidth_ != width || textureHeight_ != height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    if (texture_ == nullptr) return;
+    textureWidth_ = width;
+    textureHeight_ = height;
+  }
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
+    const uint8_t* source = pixels + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | palette[source[x] & 0x0F];
+  }
+  SDL_UnlockTexture(texture_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect place = FrameRect();
+  SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::FitWindowTo(int width, int height) {
+  frameWidth_ = width;
+  frameHeight_ = height;
+  if (fullscreen_) return;
+  const int multiple = settings_.scale > 0
+                           ? settings_.scale
+                           : FitMultiple(SDL_GetWindowDisplayIndex(window_), width, height);
+  SDL_SetWindowSize(window_, width * multiple, height * multiple);
+}
+
+SDL_Rect SdlHost::FrameRect() const {
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  return Letterbox(std::max(outWidth, 1), std::max(outHeight, 1), frameWidth_, frameHeight_);
+}
+
+void SdlHost::ToggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!fullscreen_) FitWindowTo(frameWidth_, frameHeight_);
+  exposed_ = true;
+}
+
+void SdlHost::KeepLastFrame() {
+  if (machine_ == nullptr) return;
+  pc::Video& video = machine_->video();
+  keptFrame_.width = video.width();
+  keptFrame_.height = video.height();
+  keptFrame_.pixels = video.pixels(0);
+  keptFrame_.palette = video.palette();
+}
+
+void SdlHost::HoldLastFrame() {
+  machine_ = nullptr;
+  if (keptFrame_.pixels.empty()) return;
+  if (keptFrame_.width != frameWidth_ || keptFrame_.height != frameHeight_) {
+    FitWindowTo(keptFrame_.width, keptFrame_.height);
+  }
+  SDL_ShowCursor(SDL_ENABLE);
+  // Keys typed before the stop do not end the wait.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  Present(keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(), keptFrame_.palette);
+  SDL_Event event;
+  while (SDL_WaitEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) return;
+    if (event.type == SDL_KEYDOWN && !IsModifier(event.key.keysym.scancode)) return;
+    if (event.type == SDL_WINDOWEVENT) {
+      Present(keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(), keptFrame_.palette);
+    }
+  }
+}
+
+// --- Input ---
+
+void SdlHost::SyncPointer() {
+  if (machine_ == nullptr) return;
+  const pc::MouseDriver& mouse = machine_->mouse();
+  const int shown = mouse.pointerVisible() ? 1 : 0;
+  if (shown != pointerShown_) {
+    SDL_ShowCursor(shown != 0 ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown_ = shown;
+  }
+  // The program placed the pointer itself (or the driver held it inside its
+  // limits): the window's pointer follows, as a PC's would.
+  if (shown == 0 || SDL_GetMouseFocus() != window_) return;
+  if (mouse.x() == lastMouseX_ && mouse.y() == lastMouseY_) return;
+  const SDL_Rect place = FrameRect();
+  const int windowX = place.x + (mouse.x() * place.w + place.w / 2) / frameWidth_;
+  const int windowY = place.y + (mouse.y() * place.h + place.h / 2) / frameHeight_;
+  lastMouseX_ = mouse.x();
+  lastMouseY_ = mouse.y();
+  SDL_WarpMouseInWindow(window_, windowX, windowY);
+}
+
+void SdlHost::MovePointer(int windowX, int windowY) {
+  const SDL_Rect place = FrameRect();
+  const int x = std::clamp((windowX - place.x) * frameWidth_ / place.w, 0, frameWidth_ - 1);
+  const int y = std::clamp((windowY - place.y) * frameHeight_ / place.h, 0, frameHeight_ - 1);
+  lastMouseX_ = x;
+  lastMouseY_ = y;
+  machine_->MoveMouse(x, y);
+}
+
+bool SdlHost::Handle(const SDL_Event& event) {
+  if (event.type == wakeEvent_) {
+    wakePending_ = false;
+    return true;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      throw pc::PowerOff{};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        exposed_ = true;
+      }
+      return false;
+    case SDL_KEYDOWN:
+      return HandleKeyDown(event.key);
+    case SDL_TEXTINPUT:
+      return HandleText(event.text.text);
+    case SDL_MOUSEMOTION:
+      if (machine_ == nullptr) return false;
+      MovePointer(event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int button = MouseButtonIndex(event.button.button);
+      if (machine_ == nullptr || button < 0) return false;
+      MovePointer(event.button.x, event.button.y);
+      machine_->MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  swallowText_ = false;
+  const SDL_Scancode code = key.keysym.scancode;
+  const Uint16 modifiers = key.keysym.mod;
+  if ((modifiers & KMOD_ALT) &&
+      (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
+    if (key.repeat == 0) ToggleFullscreen();
+    return false;
+  }
+  if (machine_ == nullptr) return false;
+  // Ctrl+Pause is Ctrl+Break; so is Ctrl+Scroll Lock, as on the PC's first keyboards.
+  if ((modifiers & KMOD_CTRL) &&
+      (code == SDL_SCANCODE_PAUSE || code == SDL_SCANCODE_SCROLLLOCK)) {
+    machine_->PressCtrlBreak();
+    return true;
+  }
+  const std::optional<pc::KeyWord> word = NonTextKey(code, modifiers);
+  if (!word) return false;
+  // The same key may also arrive as text (Alt+letter on X11): it was typed once.
+  swallowText_ = true;
+  machine_->PressKey(word->character, word->scanCode);
+  return true;
+}
+
+bool SdlHost::HandleText(const char* utf8) {
+  if (swallowText_) {
+    swallowText_ = false;
+    return false;
+  }
+  if (machine_ == nullptr) return false;
+  const std::string bytes = ToCodePage437(utf8);
+  for (char byte : bytes) {
+    const auto character = static_cast<uint8_t>(byte);
+    machine_->PressKey(character, UsScanCode(character));
+  }
+  return !bytes.empty();
+}
+
+// --- Sound ---
+
+void SdlHost::Note(double startMs, int toneHz, double lengthMs) {
+  if (toneHz <= 0 || lengthMs <= 0) return;
+  if (audio_ == 0 && !OpenAudio()) return;
+  const double endMs = startMs + lengthMs;
+  {
+    std::lock_guard<std::mutex> lock(soundLock_);
+    auto at = std::find_if(notes_.begin(), notes_.end(),
+                           [&](const ScheduledNote& note) { return note.startMs > startMs; });
+    notes_.insert(at, ScheduledNote{startMs, endMs, toneHz});
+  }
+  audioIdleFromMs_ = std::max(audioIdleFromMs_, endMs);
+}
+
+bool SdlHost::OpenAudio() {
+  if (audioFailed_) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    audioFailed_ = true;
+    return false;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferSamples;
+  wanted.callback = &SdlHost::AudioCallback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (audio_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioFailed_ = true;  // no sound device: the game runs silently
+    return false;
+  }
+  sampleRate_ = obtained.freq;
+  bufferSamples_ = obtained.samples;
+  {
+    std::lock_guard<std::mutex> lock(soundLock_);
+    renderMs_ = NowMs() - 1000.0 * bufferSamples_ / sampleRate_;
+    phase_ = 0;
+  }
+  audioIdleFromMs_ = NowMs();
+  SDL_PauseAudioDevice(audio_, 0);
+  return true;
+}
+
+void SdlHost::CloseAudioWhenIdle() {
+  if (audio_ == 0 || NowMs() < audioIdleFromMs_ + kAudioIdleMs) return;
+  SDL_CloseAudioDevice(audio_);
+  notes_.clear();  // all of them ended long ago; the callback has stopped
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audio_ = 0;
+}
+
+void SdlHost::AudioCallback(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlHost*>(self)->Render(reinterpret_cast<int16_t*>(stream),
+                                      bytes / static_cast<int>(sizeof(int16_t)));
+}
+
+// Renders the samples for the stretch of machine time one buffer behind now,
+// so that a note starting now is heard whole. The time runs on from buffer to
+// buffer and is set back to the clock only when the two have drifted apart.
+void SdlHost::Render(int16_t* samples, int count) {
+  std::lock_guard<std::mutex> lock(soundLock_);
+  const double sampleMs = 1000.0 / sampleRate_;
+  const double targetMs = NowMs() - bufferSamples_ * sampleMs;
+  if (std::abs(renderMs_ - targetMs) > 2 * bufferSamples_ * sampleMs) renderMs_ = targetMs;
+  for (int i = 0; i < count; ++i) {
+    while (!notes_.empty() && notes_.front().endMs <= renderMs_) notes_.pop_front();
+    int16_t sample = 0;
+    if (!notes_.empty() && notes_.front().startMs <= renderMs_) {
+      phase_ += notes_.front().toneHz / static_cast<double>(sampleRate_);
+      phase_ -= std::floor(phase_);
+      sample = phase_ < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+    } else {
+      phase_ = 0;
+    }
+    samples[i] = sample;
+    renderMs_ += sampleMs;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,120 @@
+#pragma once
+// The desktop host: the machine's frame in an SDL2 window, the PC keyboard and
+// mouse from the window's events, the speaker as a square wave on the sound
+// device. Runs on the machine's thread; only Wake may be called from another.
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/settings.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+// The window or the renderer could not be created: the message says which.
+class SdlError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SdlHost : public pc::Host {
+ public:
+  // Opens the window titled "Palace Rivers". Throws SdlError.
+  explicit SdlHost(const pc::MachineSettings& settings);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // The machine that receives the input and whose frame is shown.
+  void Attach(pc::Machine* machine);
+
+  double NowMs() override;
+  void Wait(std::optional<double> deadlineMs) override;
+  void Note(double startMs, int toneHz, double lengthMs) override;
+  void Wake() override;
+
+  // Keeps a copy of the machine's current frame, so that it can be shown after
+  // the machine is gone.
+  void KeepLastFrame();
+  // Shows the kept frame until a key is pressed or the window is closed.
+  void HoldLastFrame();
+
+ private:
+  struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // palette indices, row by row
+    std::array<uint32_t, 16> palette{};
+  };
+  struct ScheduledNote {
+    double startMs;
+    double endMs;
+    int toneHz;
+  };
+
+  void PresentIfChanged();
+  void Present(int width, int height, const uint8_t* pixels,
+               const std::array<uint32_t, 16>& palette);
+  void FitWindowTo(int width, int height);
+  SDL_Rect FrameRect() const;
+  void ToggleFullscreen();
+  void SyncPointer();
+  // Returns true when the event was input delivered to the machine.
+  bool Handle(const SDL_Event& event);
+  bool HandleKeyDown(const SDL_KeyboardEvent& key);
+  bool HandleText(const char* utf8);
+  void MovePointer(int windowX, int windowY);
+
+  bool OpenAudio();
+  void CloseAudioWhenIdle();
+  static void AudioCallback(void* self, Uint8* stream, int bytes);
+  void Render(int16_t* samples, int count);
+
+  pc::MachineSettings settings_;
+  pc::Machine* machine_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  bool fullscreen_ = false;
+  Uint32 wakeEvent_ = 0;
+  std::atomic<bool> wakePending_{false};
+  uint64_t shownFrameCounter_ = 0;
+  bool frameShown_ = false;
+  bool exposed_ = false;
+  Frame keptFrame_;
+  int frameWidth_ = 0;  // the mode size the window was last fitted to
+  int frameHeight_ = 0;
+  int pointerShown_ = -1;
+  int lastMouseX_ = -1;
+  int lastMouseY_ = -1;
+  bool swallowText_ = false;
+  std::chrono::steady_clock::time_point start_;
+
+  // Sound: opened at the first note, closed again when it has been idle a while.
+  std::mutex soundLock_;
+  std::deque<ScheduledNote> notes_;  // guarded by soundLock_
+  double renderMs_ = 0;              // guarded by soundLock_
+  double phase_ = 0;                 // guarded by soundLock_
+  SDL_AudioDeviceID audio_ = 0;
+  int sampleRate_ = 0;
+  int bufferSamples_ = 0;
+  bool audioFailed_ = false;
+  double audioIdleFromMs_ = 0;
+};
+
+}  // namespace host

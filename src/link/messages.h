@@ -1,0 +1,13 @@
+#pragma once
+// The one-byte link messages sent by the confirmed commands and the game
+// files. Each sends only while LinkUp; with the link down it does nothing.
+
+// The byte 130: "New Game :" was answered yes here.
+void SendNewGameMessage();
+// The byte 131: "Give Up :" was answered yes here.
+void SendGiveUpMessage();
+// The byte 132, then the port is closed: the program is about to end.
+void SendDisconnectAndClose();
+// The byte 133 with the move count as " <digits>", then every record of the
+// MoveList from slot 1 up to and including the end marker, one write each.
+void SendGameTransfer();

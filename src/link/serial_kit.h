@@ -1,0 +1,40 @@
+#pragma once
+// The serial-port kit: drives one 8250-family UART of COM1 to COM4 directly,
+// keeps what arrives in the 1024-byte receive buffer its interrupt handler
+// fills, and watches the carrier as CarrierWatch says.
+
+#include <cstdint>
+#include <string_view>
+
+// How an absent carrier is treated: 0 ignored; 1 sends drop bytes while it is
+// absent; 2 the same, and the carrier-loss notification is raised.
+extern int CarrierWatch;
+
+// Opens COM `port` (1 to 4; anything else leaves the kit closed) with `irq`
+// (0: the port's usual line), `dataBits` 5 to 8, `parity` 0 none, 1 odd,
+// 2 even, one stop bit, `speed` in bits per second (divisor 115200 / speed),
+// and `flowControl` (0 none; the others are taken as none). Raises DTR and
+// RTS and enables the receive interrupt. An open port is closed first.
+void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int flowControl);
+// Puts back the UART's settings, modem-control lines and interrupt enable as
+// they were before OpenPort. Harmless when closed.
+void ClosePort();
+// Discards every buffered byte.
+void FlushInput();
+// Whether a byte is buffered; in CarrierWatch mode 2 with the carrier absent,
+// raises the carrier-loss notification and returns false.
+bool DataWaiting();
+// The oldest buffered byte, removed; 0 when the buffer is empty. Never waits.
+int ReadByte();
+// Sends `text` byte by byte, each when the transmitter is free. In modes 1
+// and 2 a byte is dropped while the carrier is absent; in mode 2 a dropped
+// byte, or a carrier found absent after a byte, ends the sending and raises
+// the carrier-loss notification.
+void WriteText(std::string_view text);
+void SetCarrierWatch(int mode);
+// 1 when the carrier-detect line is low (or no port is open), 0 when it is high.
+int NoCarrier();
+
+// Whether the carrier-loss notification was raised since the last call; the
+// call lowers it. The program's check points call it and then run OnCarrierLost.
+bool TakeCarrierLossNotification();

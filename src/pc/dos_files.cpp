@@ -1,0 +1,213 @@
+#include "pc/dos_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "pc/platform_error.h"
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+struct DosFiles::OpenFile {
+  std::FILE* stream = nullptr;
+  fs::path path;
+  // C streams need a seek between a write and a read on the same stream.
+  bool lastWasWrite = false;
+  ~OpenFile() {
+    if (stream) std::fclose(stream);
+  }
+};
+
+namespace {
+
+bool IsAllowedNameCharacter(unsigned char c) {
+  if (c >= 0x80) return true;  // code page 437 letters are allowed in DOS names
+  if (c >= 'A' && c <= 'Z') return true;
+  if (c >= 'a' && c <= 'z') return true;
+  if (c >= '0' && c <= '9') return true;
+  return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+std::string ToUpper(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool HasPath(std::string_view name) { return name.find_first_of("\\/:") != std::string_view::npos; }
+
+std::string Describe(std::string_view what, std::string_view name) {
+  return std::string(what) + " " + std::string(name);
+}
+
+// The DOS error number for a failed open or delete.
+int OpenErrorNumber(int error, FileMode mode) {
+  switch (error) {
+    case ENOENT:
+      return mode == FileMode::Input ? kFileNotFound : kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kPermissionDenied;
+    case ENOSPC:
+      return kDiskFull;
+    default:
+      return kPathFileAccessError;
+  }
+}
+
+void CheckNumber(int number) {
+  if (number < 1 || number > 255) {
+    throw PlatformError(kBadFileNameOrNumber, "bad file number " + std::to_string(number));
+  }
+}
+
+void CheckName(std::string_view name) {
+  if (HasPath(name)) throw PlatformError(kPathNotFound, Describe("path not found:", name));
+  if (!DosFiles::IsValidDosName(name)) {
+    throw PlatformError(kBadFileName, Describe("bad file name:", name));
+  }
+}
+
+}  // namespace
+
+DosFiles::DosFiles(fs::path current, fs::path program)
+    : current_(std::move(current)), program_(std::move(program)) {}
+
+DosFiles::~DosFiles() = default;
+
+bool DosFiles::IsValidDosName(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  if (dot != std::string_view::npos && extension.empty()) return false;
+  for (unsigned char c : base) {
+    if (!IsAllowedNameCharacter(c)) return false;
+  }
+  for (unsigned char c : extension) {
+    if (!IsAllowedNameCharacter(c)) return false;
+  }
+  return true;
+}
+
+fs::path DosFiles::Resolve(std::string_view name, Folder folder) const {
+  const fs::path& directory = folder == Folder::Program ? program_ : current_;
+  std::string wanted = ToUpper(name);
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    std::string entry = it->path().filename().string();
+    if (ToUpper(entry) == wanted) return it->path();
+  }
+  return directory / wanted;
+}
+
+void DosFiles::Open(int number, std::string_view name, FileMode mode, Folder folder) {
+  CheckNumber(number);
+  CheckName(name);
+  if (open_.count(number)) {
+    throw PlatformError(kFileAlreadyOpen, "file number " + std::to_string(number) + " is in use");
+  }
+  fs::path path = Resolve(name, folder);
+  for (const auto& [otherNumber, other] : open_) {
+    std::error_code error;
+    if (fs::equivalent(other->path, path, error)) {
+      throw PlatformError(kFileAlreadyOpen, Describe("file already open:", name));
+    }
+  }
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    throw PlatformError(kPathFileAccessError, Describe("not a file:", name));
+  }
+  const char* cMode = "rb";
+  if (mode == FileMode::Output) cMode = "wb";
+  if (mode == FileMode::Binary) cMode = fs::exists(path, error) ? "r+b" : "w+b";
+  errno = 0;
+  std::FILE* stream = std::fopen(path.c_str(), cMode);
+  if (!stream) {
+    int dosError = OpenErrorNumber(errno, mode);
+    throw PlatformError(dosError, Describe("cannot open", name) + ": " + std::strerror(errno));
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->stream = stream;
+  file->path = path;
+  open_[number] = std::move(file);
+}
+
+void DosFiles::Close(int number) { open_.erase(number); }
+
+void DosFiles::CloseAll() { open_.clear(); }
+
+std::optional<uint8_t> DosFiles::ReadByte(int number) {
+  uint8_t byte = 0;
+  if (Read(number, std::span<uint8_t>(&byte, 1)) == 0) return std::nullopt;
+  return byte;
+}
+
+std::size_t DosFiles::Read(int number, std::span<uint8_t> bytes) {
+  auto it = open_.find(number);
+  if (it == open_.end()) {
+    throw PlatformError(kBadFileNameOrNumber, "file number " + std::to_string(number) + " is not open");
+  }
+  OpenFile& file = *it->second;
+  if (file.lastWasWrite) {
+    std::fseek(file.stream, 0, SEEK_CUR);
+    file.lastWasWrite = false;
+  }
+  std::size_t count = std::fread(bytes.data(), 1, bytes.size(), file.stream);
+  if (count < bytes.size() && std::ferror(file.stream)) {
+    int error = errno;
+    std::clearerr(file.stream);
+    throw PlatformError(kPathFileAccessError, std::string("cannot read file: ") + std::strerror(error));
+  }
+  return count;
+}
+
+void DosFiles::Write(int number, std::string_view bytes) {
+  auto it = open_.find(number);
+  if (it == open_.end()) {
+    throw PlatformError(kBadFileNameOrNumber, "file number " + std::to_string(number) + " is not open");
+  }
+  OpenFile& file = *it->second;
+  if (!file.lastWasWrite) {
+    std::fseek(file.stream, 0, SEEK_CUR);
+    file.lastWasWrite = true;
+  }
+  errno = 0;
+  // Flushed at once so that a full disk is reported by the write that fills it.
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size() &&
+                 std::fflush(file.stream) == 0;
+  if (!written) {
+    int error = errno;
+    std::clearerr(file.stream);
+    int dosError = error == ENOSPC ? kDiskFull : kPathFileAccessError;
+    throw PlatformError(dosError, std::string("cannot write file: ") + std::strerror(error));
+  }
+}
+
+void DosFiles::Remove(std::string_view name) {
+  CheckName(name);
+  fs::path path = Resolve(name, Folder::Current);
+  for (const auto& [number, file] : open_) {
+    std::error_code error;
+    if (fs::equivalent(file->path, path, error)) {
+      throw PlatformError(kFileAlreadyOpen, Describe("file already open:", name));
+    }
+  }
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    throw PlatformError(kPathFileAccessError, Describe("not a file:", name));
+  }
+  if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
+    int dosError = OpenErrorNumber(errno, FileMode::Output);
+    throw PlatformError(dosError, Describe("cannot delete", name) + ": " + std::strerror(errno));
+  }
+}
+
+}  // namespace pc

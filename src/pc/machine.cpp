@@ -1,0 +1,85 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "pc/clock.h"
+#include "pc/program_stop.h"
+#include "pc/serial/serial_ports.h"
+
+namespace pc {
+
+Machine::Machine(Host& host, const MachineSettings& settings, std::filesystem::path currentFolder,
+                 std::filesystem::path programFolder)
+    : host_(host),
+      settings_(settings),
+      lowMemory_(),
+      keyboard_(lowMemory_),
+      video_(settings_.hasVga, settings_.hasHercules),
+      text_(video_),
+      files_(std::move(currentFolder), std::move(programFolder)),
+      mouse_(settings_.hasMouse),
+      serial_(std::make_unique<SerialPorts>(host, settings_)) {}
+
+Machine::~Machine() = default;
+
+void Machine::PressKey(uint8_t character, uint8_t scanCode) {
+  keyboard_.Push(KeyWord{character, scanCode});
+}
+
+void Machine::PressCtrlBreak() {
+  uint16_t offset = lowMemory_.PeekWord(kCtrlBreakVector);
+  uint16_t segment = lowMemory_.PeekWord(kCtrlBreakVector + 2);
+  if (segment == kBiosIretSegment && offset == kBiosIretOffset) return;
+  // DOS's handler ends the running program, echoing ^C.
+  throw ProgramStop{1, "^C"};
+}
+
+void Machine::MoveMouse(int x, int y) { mouse_.Moved(x, y); }
+
+void Machine::MouseButton(int button, bool down) { mouse_.Button(button, down); }
+
+void Machine::EmptyKeyPoll() {
+  if (!progress_) {
+    if (clockRead_) {
+      host_.Wait(NextTickMs(host_.NowMs()));
+    } else {
+      host_.Wait(std::nullopt);
+    }
+  }
+  progress_ = false;
+  clockRead_ = false;
+}
+
+void Machine::WaitUntil(double ms) {
+  while (host_.NowMs() < ms) host_.Wait(ms);
+}
+
+void Machine::Tone(int toneHz, double lengthMs) {
+  double startMs = std::max(host_.NowMs(), soundBusyUntilMs_);
+  host_.Note(startMs, toneHz, lengthMs);
+  soundBusyUntilMs_ = startMs + lengthMs;
+  WaitUntil(soundBusyUntilMs_);
+}
+
+void Machine::Tune(std::span<const std::pair<int, double>> notes) {
+  double startMs = std::max(host_.NowMs(), soundBusyUntilMs_);
+  for (const auto& [toneHz, lengthMs] : notes) {
+    host_.Note(startMs, toneHz, lengthMs);
+    startMs += lengthMs;
+  }
+  soundBusyUntilMs_ = startMs;
+}
+
+namespace {
+Machine* installedMachine = nullptr;
+}
+
+Machine& CurrentMachine() {
+  if (!installedMachine) throw std::logic_error("no machine is installed");
+  return *installedMachine;
+}
+
+void InstallMachine(Machine* machine) { installedMachine = machine; }
+
+}  // namespace pc

@@ -1,0 +1,59 @@
+#pragma once
+// The one I/O thread of the serial devices: a poll loop over the descriptors
+// the devices watch, woken through an eventfd when work is posted. Devices do
+// their socket and descriptor work here and meet the UART through its locked
+// sink, so the machine's thread never blocks on the outside world. The thread
+// starts on first use.
+
+#include <sys/poll.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pc {
+
+class IoLoop {
+ public:
+  IoLoop();
+  ~IoLoop();  // stops the thread
+  IoLoop(const IoLoop&) = delete;
+  IoLoop& operator=(const IoLoop&) = delete;
+
+  // Runs `task` on the I/O thread, after the tasks posted before it.
+  void Post(std::function<void()> task);
+  // From now on calls `ready(revents)` on the I/O thread whenever `descriptor`
+  // is ready for `events` (poll(2) flags), replacing an earlier watch of it.
+  void Watch(int descriptor, short events, std::function<void(short)> ready);
+  // Ends the watch. When it returns on another thread, no callback for the
+  // descriptor is running and none will run.
+  void Unwatch(int descriptor);
+  // Ends the thread; tasks not yet run are dropped. Idempotent.
+  void Stop();
+
+  bool OnIoThread() const;
+
+ private:
+  struct WatchEntry {
+    short events;
+    std::function<void(short)> ready;
+  };
+
+  void StartLocked();
+  void Run();
+  void Signal();
+  void RunTasks();
+  void Dispatch(const std::vector<pollfd>& polled);
+
+  int wakeDescriptor_ = -1;
+  std::mutex mutex_;          // guards the fields below
+  std::mutex dispatchMutex_;  // held while callbacks run
+  std::thread thread_;
+  bool stopping_ = false;
+  std::vector<std::function<void()>> tasks_;
+  std::map<int, WatchEntry> watches_;
+};
+
+}  // namespace pc

@@ -1,0 +1,32 @@
+// The game's access to the serial receive buffers, on the installed machine.
+
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc/serial/serial_ports.h"
+
+namespace pc {
+
+std::size_t SerialBufferedCount(uint16_t base) {
+  Machine& machine = CurrentMachine();
+  Uart* uart = machine.serial().UartAt(base);
+  if (uart == nullptr) return 0;
+  const std::size_t count = uart->BufferedCount();
+  // A poll that finds a byte is no idle spin.
+  if (count > 0) machine.Progress();
+  return count;
+}
+
+std::optional<uint8_t> SerialTakeBuffered(uint16_t base) {
+  Machine& machine = CurrentMachine();
+  Uart* uart = machine.serial().UartAt(base);
+  if (uart == nullptr) return std::nullopt;
+  std::optional<uint8_t> byte = uart->TakeBuffered();
+  if (byte) machine.Progress();
+  return byte;
+}
+
+void SerialDiscardBuffered(uint16_t base) {
+  if (Uart* uart = CurrentMachine().serial().UartAt(base)) uart->DiscardBuffered();
+}
+
+}  // namespace pc

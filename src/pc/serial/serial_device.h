@@ -1,0 +1,57 @@
+#pragma once
+// What hangs on a serial port, seen from the UART: the device side of the
+// line. A device receives what the program sends and the state of the
+// program's control lines, and reports back through a SerialSink the bytes it
+// sends to the program and the state of the modem-status lines.
+
+#include <cstdint>
+
+namespace pc {
+
+// The four input lines of the port, as the modem-status register shows them.
+struct ModemStatusLines {
+  bool cts = false;  // clear to send
+  bool dsr = false;  // data set ready
+  bool ri = false;   // ring indicator
+  bool dcd = false;  // data carrier detect
+  bool operator==(const ModemStatusLines&) const = default;
+};
+
+// The line as programmed in the UART.
+struct LineSettings {
+  int bitsPerSecond = 0;  // 115200 / divisor; 0 while the divisor is 0
+  int dataBits = 5;       // 5 to 8
+  int stopBits = 1;       // 1 or 2 (1.5 for five data bits counts as 2)
+  char parity = 'N';      // 'N' none, 'O' odd, 'E' even, 'M' mark, 'S' space
+  bool operator==(const LineSettings&) const = default;
+};
+
+// Where a device delivers what comes from its side. May be called from any
+// thread; the receiver locks.
+class SerialSink {
+ public:
+  virtual ~SerialSink() = default;
+  virtual void ReceiveByte(uint8_t byte) = 0;
+  virtual void SetModemStatus(const ModemStatusLines& lines) = 0;
+};
+
+// A device behind a UART. The UART calls these on the machine's thread and
+// never while holding its own lock, so a device may call its sink from inside
+// them. A device that does slow work (sockets, a host port) hands it to the
+// I/O thread (IoLoop) instead of doing it here.
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+  // Connects the device to its port: called once when it is attached, before
+  // any other call; `sink` outlives the device's use of it.
+  virtual void Attach(SerialSink& sink) = 0;
+  // Detaches it: after this returns, the device does not call the sink again.
+  virtual void Detach() = 0;
+  // The program wrote a byte to the transmitter.
+  virtual void TransmitByte(uint8_t byte) = 0;
+  // Data terminal ready and request to send, as the modem-control register sets them.
+  virtual void ControlLinesChanged(bool dtr, bool rts) = 0;
+  virtual void LineSettingsChanged(const LineSettings& settings) = 0;
+};
+
+}  // namespace pc

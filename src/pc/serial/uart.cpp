@@ -1,0 +1,237 @@
+#include "pc/serial/uart.h"
+
+#include <utility>
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t kIirNoInterrupt = 0x01;
+constexpr uint8_t kIirLineStatus = 0x06;
+constexpr uint8_t kIirReceivedData = 0x04;
+constexpr uint8_t kIirTransmitterEmpty = 0x02;
+constexpr uint8_t kIirModemStatus = 0x00;
+constexpr uint8_t kMcrWritable = 0x1F;  // bits 5-7 of the 8250's MCR read 0
+
+uint8_t LinesToMsr(const ModemStatusLines& lines) {
+  return static_cast<uint8_t>((lines.cts ? kMsrCts : 0) | (lines.dsr ? kMsrDsr : 0) |
+                              (lines.ri ? kMsrRi : 0) | (lines.dcd ? kMsrDcd : 0));
+}
+
+}  // namespace
+
+Uart::Uart(uint16_t base, int irq, std::function<void()> wake)
+    : base_(base), irq_(irq), wake_(std::move(wake)) {}
+
+Uart::~Uart() {
+  if (device_ != nullptr) device_->Detach();
+}
+
+void Uart::Connect(SerialDevice* device) {
+  if (device_ != nullptr) device_->Detach();
+  device_ = device;
+  if (device_ == nullptr) {
+    SetModemStatus({});
+    return;
+  }
+  bool dtr, rts;
+  LineSettings settings;
+  {
+    std::lock_guard lock(mutex_);
+    dtr = (mcr_ & kMcrDtr) != 0;
+    rts = (mcr_ & kMcrRts) != 0;
+    settings = CurrentLineSettings();
+  }
+  SetModemStatus({});
+  device_->Attach(*this);
+  device_->ControlLinesChanged(dtr, rts);
+  device_->LineSettingsChanged(settings);
+}
+
+uint8_t Uart::Read(uint16_t offset) {
+  std::lock_guard lock(mutex_);
+  const bool dlab = (lcr_ & kLcrDivisorLatch) != 0;
+  switch (offset) {
+    case kUartData:
+      if (dlab) return static_cast<uint8_t>(divisor_ & 0xFF);
+      dataReady_ = false;
+      return rbr_;
+    case kUartInterruptEnable:
+      if (dlab) return static_cast<uint8_t>(divisor_ >> 8);
+      return ier_;
+    case kUartInterruptId: {
+      const uint8_t id = InterruptId();
+      // Reading IIR while it names the transmitter-empty interrupt clears it.
+      if (id == kIirTransmitterEmpty) thrEmptyPending_ = false;
+      return id;
+    }
+    case kUartLineControl:
+      return lcr_;
+    case kUartModemControl:
+      return mcr_;
+    case kUartLineStatus: {
+      const uint8_t lsr = static_cast<uint8_t>((dataReady_ ? kLsrDataReady : 0) |
+                                               (overrun_ ? kLsrOverrun : 0) | kLsrThrEmpty |
+                                               kLsrTransmitterEmpty);
+      overrun_ = false;
+      return lsr;
+    }
+    case kUartModemStatus: {
+      const uint8_t msr = static_cast<uint8_t>(msrLines_ | msrDeltas_);
+      msrDeltas_ = 0;
+      return msr;
+    }
+    case kUartScratch:
+      return scratch_;
+    default:
+      return 0xFF;
+  }
+}
+
+void Uart::Write(uint16_t offset, uint8_t value) {
+  bool linesChanged = false;
+  bool settingsChanged = false;
+  std::optional<uint8_t> transmitted;
+  bool dtr, rts;
+  LineSettings settings;
+  {
+    std::lock_guard lock(mutex_);
+    WriteLocked(offset, value, linesChanged, settingsChanged, transmitted);
+    dtr = (mcr_ & kMcrDtr) != 0;
+    rts = (mcr_ & kMcrRts) != 0;
+    settings = CurrentLineSettings();
+  }
+  // The device is told outside the lock: it may call the sink back at once.
+  if (device_ == nullptr) return;
+  if (linesChanged) device_->ControlLinesChanged(dtr, rts);
+  if (settingsChanged) device_->LineSettingsChanged(settings);
+  if (transmitted) device_->TransmitByte(*transmitted);
+}
+
+void Uart::WriteLocked(uint16_t offset, uint8_t value, bool& linesChanged, bool& settingsChanged,
+                       std::optional<uint8_t>& transmitted) {
+  const bool dlab = (lcr_ & kLcrDivisorLatch) != 0;
+  const LineSettings before = CurrentLineSettings();
+  switch (offset) {
+    case kUartData:
+      if (dlab) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+      } else {
+        // The byte leaves at once, so the holding register is empty again.
+        transmitted = value;
+        thrEmptyPending_ = true;
+      }
+      break;
+    case kUartInterruptEnable:
+      if (dlab) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
+      } else {
+        ier_ = value & 0x0F;
+        if ((ier_ & kIerTransmitterEmpty) != 0) thrEmptyPending_ = true;
+        TakeHeldByteIntoBuffer();
+      }
+      break;
+    case kUartLineControl:
+      lcr_ = value;
+      break;
+    case kUartModemControl: {
+      const uint8_t old = mcr_;
+      mcr_ = value & kMcrWritable;
+      linesChanged = ((old ^ mcr_) & (kMcrDtr | kMcrRts)) != 0;
+      TakeHeldByteIntoBuffer();
+      break;
+    }
+    case kUartScratch:
+      scratch_ = value;
+      break;
+    default:  // IIR, LSR and MSR are read-only on the 8250
+      break;
+  }
+  settingsChanged = !(CurrentLineSettings() == before);
+}
+
+bool Uart::ReceiveInterruptOn() const {
+  return (ier_ & kIerReceivedData) != 0 && (mcr_ & kMcrOut2) != 0;
+}
+
+// A byte waiting in RBR when the receive interrupt comes on is taken by the
+// handler at once, as the pending interrupt would fire.
+void Uart::TakeHeldByteIntoBuffer() {
+  if (!ReceiveInterruptOn() || !dataReady_) return;
+  dataReady_ = false;
+  if (!buffer_.Push(rbr_)) ++overflows_;
+}
+
+uint8_t Uart::InterruptId() const {
+  if ((ier_ & kIerLineStatus) != 0 && overrun_) return kIirLineStatus;
+  if ((ier_ & kIerReceivedData) != 0 && dataReady_) return kIirReceivedData;
+  if ((ier_ & kIerTransmitterEmpty) != 0 && thrEmptyPending_) return kIirTransmitterEmpty;
+  if ((ier_ & kIerModemStatus) != 0 && msrDeltas_ != 0) return kIirModemStatus;
+  return kIirNoInterrupt;
+}
+
+LineSettings Uart::CurrentLineSettings() const {
+  LineSettings settings;
+  settings.bitsPerSecond = divisor_ == 0 ? 0 : kUartClockDivisorBase / divisor_;
+  settings.dataBits = 5 + (lcr_ & 0x03);
+  settings.stopBits = (lcr_ & 0x04) != 0 ? 2 : 1;
+  if ((lcr_ & 0x08) == 0) {
+    settings.parity = 'N';
+  } else {
+    static constexpr char kParity[] = {'O', 'E', 'M', 'S'};
+    settings.parity = kParity[(lcr_ >> 4) & 0x03];
+  }
+  return settings;
+}
+
+std::size_t Uart::BufferedCount() {
+  std::lock_guard lock(mutex_);
+  return buffer_.size();
+}
+
+std::optional<uint8_t> Uart::TakeBuffered() {
+  std::lock_guard lock(mutex_);
+  return buffer_.Pop();
+}
+
+void Uart::DiscardBuffered() {
+  std::lock_guard lock(mutex_);
+  buffer_.Clear();
+}
+
+std::size_t Uart::BufferOverflows() {
+  std::lock_guard lock(mutex_);
+  return overflows_;
+}
+
+void Uart::ReceiveByte(uint8_t byte) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ReceiveInterruptOn()) {
+      if (!buffer_.Push(byte)) ++overflows_;
+    } else {
+      if (dataReady_) overrun_ = true;
+      rbr_ = byte;
+      dataReady_ = true;
+    }
+  }
+  if (wake_) wake_();
+}
+
+void Uart::SetModemStatus(const ModemStatusLines& lines) {
+  bool changed;
+  {
+    std::lock_guard lock(mutex_);
+    const uint8_t now = LinesToMsr(lines);
+    const uint8_t flipped = static_cast<uint8_t>(now ^ msrLines_);
+    if ((flipped & kMsrCts) != 0) msrDeltas_ |= kMsrDeltaCts;
+    if ((flipped & kMsrDsr) != 0) msrDeltas_ |= kMsrDeltaDsr;
+    if ((flipped & kMsrDcd) != 0) msrDeltas_ |= kMsrDeltaDcd;
+    if ((msrLines_ & kMsrRi) != 0 && (now & kMsrRi) == 0) msrDeltas_ |= kMsrTrailingRi;
+    changed = flipped != 0;
+    msrLines_ = now;
+  }
+  if (changed && wake_) wake_();
+}
+
+}  // namespace pc

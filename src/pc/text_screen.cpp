@@ -1,0 +1,162 @@
+// The text grid: BASIC's PRINT and LOCATE over the glyphs of the display.
+
+#include "pc/text_screen.h"
+
+#include <string>
+
+#include "pc/font.h"
+#include "pc/platform_error.h"
+#include "pc/video.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr char kBlank = ' ';
+
+// BASIC's default text colour: white in mode 12, lit in mode 3, light grey
+// in text mode.
+int TextForeground(int mode) {
+  switch (mode) {
+    case 12:
+      return 15;
+    case 3:
+      return 1;
+    default:
+      return 7;
+  }
+}
+
+const uint8_t* GlyphRows(int mode, uint8_t code) {
+  return mode == 3 ? kGlyphs8x14[code] : kGlyphs8x16[code];
+}
+
+std::vector<std::string> BlankPage(int rows) {
+  return std::vector<std::string>(rows, std::string(kColumns, kBlank));
+}
+
+}  // namespace
+
+TextScreen::TextScreen(Video& video) : video_(video) {
+  Reset();
+}
+
+void TextScreen::Reset() {
+  switch (video_.mode()) {
+    case 12:
+      rows_ = 30;
+      cellWidth_ = 8;
+      cellHeight_ = 16;
+      break;
+    case 3:
+      rows_ = 25;
+      cellWidth_ = 9;
+      cellHeight_ = 14;
+      break;
+    default:
+      rows_ = 25;
+      cellWidth_ = 9;
+      cellHeight_ = 16;
+      break;
+  }
+  shadow_.assign(video_.pageCount(), BlankPage(rows_));
+  row_ = 1;
+  column_ = 1;
+  pendingWrap_ = false;
+}
+
+void TextScreen::Locate(int row, int column) {
+  if (row < 1 || row > rows_ || column < 1 || column > kColumns) {
+    throw PlatformError(kIllegalFunctionCall, "LOCATE " + std::to_string(row) + ", " +
+                                                  std::to_string(column) + ": off the text grid");
+  }
+  row_ = row;
+  column_ = column;
+  pendingWrap_ = false;
+}
+
+void TextScreen::Print(std::string_view text, bool lineEnd) {
+  for (const char byte : text) {
+    const auto code = static_cast<uint8_t>(byte);
+    if (code == 13) {
+      NewLine();
+    } else if (code != 7) {
+      PutChar(code);
+    }
+  }
+  if (lineEnd) NewLine();
+}
+
+void TextScreen::Clear() {
+  shadow_[0] = BlankPage(rows_);
+  row_ = 1;
+  column_ = 1;
+  pendingWrap_ = false;
+}
+
+void TextScreen::EraseBack() {
+  if (pendingWrap_) {
+    // The cursor stands just past column 80: back one cell is column 80.
+    pendingWrap_ = false;
+  } else if (column_ > 1) {
+    --column_;
+  } else {
+    return;
+  }
+  const int mode = video_.mode();
+  video_.DrawGlyph((column_ - 1) * cellWidth_, (row_ - 1) * cellHeight_, GlyphRows(mode, kBlank),
+                   cellHeight_, cellWidth_, kBlank, TextForeground(mode), 0);
+  shadow_[0][row_ - 1][column_ - 1] = kBlank;
+}
+
+std::string TextScreen::RowText(int row, int page) const {
+  if (page < 0 || page >= static_cast<int>(shadow_.size()) || row < 1 || row > rows_) {
+    throw PlatformError(kIllegalFunctionCall,
+                        "no text row " + std::to_string(row) + " on page " + std::to_string(page));
+  }
+  return shadow_[page][row - 1];
+}
+
+void TextScreen::CopyPage(int from, int to) {
+  const int pages = static_cast<int>(shadow_.size());
+  if (from < 0 || to < 0 || from >= pages || to >= pages) {
+    throw PlatformError(kIllegalFunctionCall, "PCOPY " + std::to_string(from) + ", " +
+                                                  std::to_string(to) +
+                                                  ": no such page in this mode");
+  }
+  shadow_[to] = shadow_[from];
+}
+
+// Draws one character at the cursor. A character written in column 80 leaves
+// the cursor pending there: the wrap happens only when more text follows, so
+// that a line end right after it advances one row, not two.
+void TextScreen::PutChar(uint8_t code) {
+  if (pendingWrap_) NewLine();
+  const int mode = video_.mode();
+  video_.DrawGlyph((column_ - 1) * cellWidth_, (row_ - 1) * cellHeight_, GlyphRows(mode, code),
+                   cellHeight_, cellWidth_, code, TextForeground(mode), 0);
+  shadow_[0][row_ - 1][column_ - 1] = static_cast<char>(code);
+  if (column_ == kColumns) {
+    pendingWrap_ = true;
+  } else {
+    ++column_;
+  }
+}
+
+// Column 1 of the next row; on the bottom row the whole grid scrolls up one
+// text row instead.
+void TextScreen::NewLine() {
+  pendingWrap_ = false;
+  column_ = 1;
+  if (row_ < rows_) {
+    ++row_;
+    return;
+  }
+  video_.ScrollUp(0, rows_ * cellHeight_ - 1, cellHeight_);
+  auto& page = shadow_[0];
+  page.erase(page.begin());
+  page.emplace_back(kColumns, kBlank);
+}
+
+}  // namespace pc

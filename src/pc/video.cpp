@@ -1,0 +1,403 @@
+// The display adapter's pages and BASIC's graphics primitives over them.
+
+#include "pc/video.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "pc/platform_error.h"
+
+namespace pc {
+
+namespace {
+
+// The VGA's default 16-colour palette (the CGA colours).
+constexpr std::array<uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// A monochrome monitor: dark, or the phosphor's white. Only 0 and 1 are ever
+// stored in mode 3; the rest repeat 1 so that no index shows as garbage.
+constexpr std::array<uint32_t, 16> kHerculesPalette = {
+    0x000000, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8,
+    0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8, 0xE8E8E8};
+
+// BASIC's default CIRCLE aspect for SCREEN 3: 4/3 times height over width of
+// the screen, so that a circle looks round on a 4:3 monitor.
+constexpr double kHerculesAspect = 4.0 / 3.0 * 348.0 / 720.0;
+
+[[noreturn]] void Refuse(const std::string& what) {
+  throw PlatformError(kIllegalFunctionCall, what);
+}
+
+// The palette index a colour argument stores: mode 3 has one bit per pixel,
+// so every non-zero colour is lit; the 16-colour modes keep the low 4 bits.
+uint8_t StoredColour(int mode, int colour) {
+  if (mode == 3) return colour != 0 ? 1 : 0;
+  return static_cast<uint8_t>(colour & 15);
+}
+
+int PlaneCount(int mode) {
+  return mode == 3 ? 1 : 4;
+}
+
+// Byte `k` of an image buffer of little-endian words.
+uint8_t ImageByte(std::span<const int16_t> image, size_t k) {
+  const auto word = static_cast<uint16_t>(image[k / 2]);
+  return static_cast<uint8_t>(k % 2 == 0 ? word & 0xFF : word >> 8);
+}
+
+void OrImageByte(std::span<int16_t> image, size_t k, uint8_t bits) {
+  auto word = static_cast<uint16_t>(image[k / 2]);
+  word = static_cast<uint16_t>(word | (k % 2 == 0 ? bits : bits << 8));
+  image[k / 2] = static_cast<int16_t>(word);
+}
+
+// Clipped pixel writes into one page.
+struct Canvas {
+  std::vector<uint8_t>& pixels;
+  int width;
+  int height;
+  void Plot(int x, int y, uint8_t colour) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    pixels[static_cast<size_t>(y) * width + x] = colour;
+  }
+};
+
+// Midpoint circle: the eight symmetric points of each step of one octant.
+void DrawRoundCircle(Canvas& canvas, int cx, int cy, int radius, uint8_t colour) {
+  int x = radius;
+  int y = 0;
+  int decision = 1 - radius;
+  while (x >= y) {
+    const std::pair<int, int> points[] = {{x, y},   {y, x},   {-y, x}, {-x, y},
+                                          {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+    for (const auto& [dx, dy] : points) canvas.Plot(cx + dx, cy + dy, colour);
+    ++y;
+    if (decision < 0) {
+      decision += 2 * y + 1;
+    } else {
+      --x;
+      decision += 2 * (y - x) + 1;
+    }
+  }
+}
+
+// Midpoint ellipse with radii rx, ry; decision values are kept times 4 so
+// that the half-pixel offsets stay integral.
+void DrawEllipse(Canvas& canvas, int cx, int cy, int rx, int ry, uint8_t colour) {
+  if (ry == 0 || rx == 0) {
+    for (int x = -rx; x <= rx; ++x) canvas.Plot(cx + x, cy, colour);
+    for (int y = -ry; y <= ry; ++y) canvas.Plot(cx, cy + y, colour);
+    return;
+  }
+  auto plot4 = [&](int64_t x, int64_t y) {
+    const int ix = static_cast<int>(x);
+    const int iy = static_cast<int>(y);
+    canvas.Plot(cx + ix, cy + iy, colour);
+    canvas.Plot(cx - ix, cy + iy, colour);
+    canvas.Plot(cx + ix, cy - iy, colour);
+    canvas.Plot(cx - ix, cy - iy, colour);
+  };
+  const int64_t rx2 = static_cast<int64_t>(rx) * rx;
+  const int64_t ry2 = static_cast<int64_t>(ry) * ry;
+  int64_t x = 0;
+  int64_t y = ry;
+  // Region 1: the slope is flatter than -1, x steps every time.
+  int64_t p = 4 * ry2 - 4 * rx2 * ry + rx2;
+  while (ry2 * x < rx2 * y) {
+    plot4(x, y);
+    ++x;
+    if (p < 0) {
+      p += 4 * ry2 * (2 * x + 1);
+    } else {
+      --y;
+      p += 4 * ry2 * (2 * x + 1) - 8 * rx2 * y;
+    }
+  }
+  // Region 2: y steps every time.
+  p = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
+  while (y >= 0) {
+    plot4(x, y);
+    --y;
+    if (p > 0) {
+      p += 4 * rx2 * (1 - 2 * y);
+    } else {
+      ++x;
+      p += 8 * ry2 * x + 4 * rx2 * (1 - 2 * y);
+    }
+  }
+}
+
+}  // namespace
+
+Video::Video(bool hasVga, bool hasHercules) : hasVga_(hasVga), hasHercules_(hasHercules) {
+  pages_.assign(1, std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
+}
+
+void Video::SetMode(int mode) {
+  int width = 0;
+  int height = 0;
+  int pages = 1;
+  switch (mode) {
+    case 0:
+      width = 720;
+      height = 400;
+      break;
+    case 12:
+      if (!hasVga_) Refuse("SCREEN 12: this machine has no VGA display");
+      width = 640;
+      height = 480;
+      break;
+    case 3:
+      if (!hasHercules_) Refuse("SCREEN 3: this machine has no Hercules display");
+      width = 720;
+      height = 348;
+      pages = 2;
+      break;
+    default:
+      Refuse("SCREEN " + std::to_string(mode) + ": no such video mode");
+  }
+  mode_ = mode;
+  width_ = width;
+  height_ = height;
+  pages_.assign(pages, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0));
+  Touch();
+}
+
+int Video::highestColour() const {
+  return mode_ == 3 ? 1 : 15;
+}
+
+const std::array<uint32_t, 16>& Video::palette() const {
+  return mode_ == 3 ? kHerculesPalette : kVgaPalette;
+}
+
+void Video::Clear() {
+  std::fill(pages_[0].begin(), pages_[0].end(), 0);
+  Touch();
+}
+
+void Video::PSet(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pages_[0][static_cast<size_t>(y) * width_ + x] = StoredColour(mode_, colour);
+  Touch();
+}
+
+int Video::Point(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+  return pages_[0][static_cast<size_t>(y) * width_ + x];
+}
+
+void Video::Line(int x1, int y1, int x2, int y2, int colour) {
+  const uint8_t stored = StoredColour(mode_, colour);
+  // Bresenham over 64-bit error terms, so that far-off end points cannot
+  // overflow; each pixel is clipped on its own.
+  int64_t x = x1;
+  int64_t y = y1;
+  const int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1);
+  const int64_t dy = -std::llabs(static_cast<int64_t>(y2) - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  int64_t error = dx + dy;
+  while (true) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+      pages_[0][static_cast<size_t>(y) * width_ + static_cast<size_t>(x)] = stored;
+    }
+    if (x == x2 && y == y2) break;
+    const int64_t twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+  Touch();
+}
+
+void Video::Box(int x1, int y1, int x2, int y2, int colour) {
+  Line(x1, y1, x2, y1, colour);
+  Line(x2, y1, x2, y2, colour);
+  Line(x2, y2, x1, y2, colour);
+  Line(x1, y2, x1, y1, colour);
+}
+
+void Video::FilledBox(int x1, int y1, int x2, int y2, int colour) {
+  const int left = std::max(std::min(x1, x2), 0);
+  const int right = std::min(std::max(x1, x2), width_ - 1);
+  const int top = std::max(std::min(y1, y2), 0);
+  const int bottom = std::min(std::max(y1, y2), height_ - 1);
+  if (left > right || top > bottom) return;
+  const uint8_t stored = StoredColour(mode_, colour);
+  for (int y = top; y <= bottom; ++y) {
+    auto row = pages_[0].begin() + static_cast<ptrdiff_t>(y) * width_;
+    std::fill(row + left, row + right + 1, stored);
+  }
+  Touch();
+}
+
+void Video::Circle(int cx, int cy, int radius, int colour) {
+  if (radius < 0) return;
+  Canvas canvas{pages_[0], width_, height_};
+  const uint8_t stored = StoredColour(mode_, colour);
+  if (mode_ == 3) {
+    // BASIC's CIRCLE: with an aspect below 1 the radius is the horizontal one.
+    const int ry = static_cast<int>(std::lround(radius * kHerculesAspect));
+    DrawEllipse(canvas, cx, cy, radius, ry, stored);
+  } else {
+    DrawRoundCircle(canvas, cx, cy, radius, stored);
+  }
+  Touch();
+}
+
+void Video::Paint(int x, int y, int fill, int border) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  auto& pixels = pages_[0];
+  const uint8_t fillColour = StoredColour(mode_, fill);
+  const uint8_t borderColour = StoredColour(mode_, border);
+  const auto at = [&](int px, int py) { return static_cast<size_t>(py) * width_ + px; };
+  if (pixels[at(x, y)] == borderColour) return;
+  // Scanline fill with an explicit stack. `seen` marks painted pixels, so
+  // that a fill colour already on the screen does not stop the fill.
+  std::vector<uint8_t> seen(pixels.size(), 0);
+  const auto open = [&](int px, int py) {
+    return !seen[at(px, py)] && pixels[at(px, py)] != borderColour;
+  };
+  std::vector<std::pair<int, int>> pending{{x, y}};
+  while (!pending.empty()) {
+    const auto [sx, sy] = pending.back();
+    pending.pop_back();
+    if (!open(sx, sy)) continue;
+    int left = sx;
+    while (left > 0 && open(left - 1, sy)) --left;
+    int right = sx;
+    while (right < width_ - 1 && open(right + 1, sy)) ++right;
+    for (int px = left; px <= right; ++px) {
+      pixels[at(px, sy)] = fillColour;
+      seen[at(px, sy)] = 1;
+    }
+    for (const int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= height_) continue;
+      for (int px = left; px <= right; ++px) {
+        if (open(px, ny) && (px == left || !open(px - 1, ny))) pending.emplace_back(px, ny);
+      }
+    }
+  }
+  Touch();
+}
+
+int Video::ImageWords(int w, int h) const {
+  const int bytes = PlaneCount(mode_) * ((w + 7) / 8) * h;
+  return 2 + (bytes + 1) / 2;
+}
+
+void Video::PutImage(int x, int y, std::span<const int16_t> image) {
+  if (mode_ == 0) Refuse("PUT: no graphics in text mode");
+  if (image.size() < 2) Refuse("PUT: the image buffer has no header");
+  const int w = image[0];
+  const int h = image[1];
+  if (w <= 0 || h <= 0) Refuse("PUT: the image has no pixels");
+  if (image.size() < static_cast<size_t>(ImageWords(w, h))) {
+    Refuse("PUT: the image buffer is shorter than its picture");
+  }
+  if (x < 0 || y < 0 || int64_t{x} + w > width_ || int64_t{y} + h > height_) {
+    Refuse("PUT: the image does not fit on the screen");
+  }
+  const int planes = PlaneCount(mode_);
+  const size_t planeBytes = static_cast<size_t>((w + 7) / 8);
+  for (int row = 0; row < h; ++row) {
+    const size_t rowStart = 4 + static_cast<size_t>(row) * planes * planeBytes;
+    for (int column = 0; column < w; ++column) {
+      int colour = 0;
+      for (int plane = 0; plane < planes; ++plane) {
+        const uint8_t bits = ImageByte(image, rowStart + plane * planeBytes + column / 8);
+        if (bits & (0x80 >> (column % 8))) colour |= 1 << plane;
+      }
+      pages_[0][static_cast<size_t>(y + row) * width_ + x + column] = StoredColour(mode_, colour);
+    }
+  }
+  Touch();
+}
+
+void Video::GetImage(int x1, int y1, int x2, int y2, std::span<int16_t> image) const {
+  if (mode_ == 0) Refuse("GET: no graphics in text mode");
+  const int left = std::min(x1, x2);
+  const int right = std::max(x1, x2);
+  const int top = std::min(y1, y2);
+  const int bottom = std::max(y1, y2);
+  if (left < 0 || top < 0 || right >= width_ || bottom >= height_) {
+    Refuse("GET: the rectangle is off the screen");
+  }
+  const int w = right - left + 1;
+  const int h = bottom - top + 1;
+  const auto words = static_cast<size_t>(ImageWords(w, h));
+  if (image.size() < words) Refuse("GET: the image buffer is too small");
+  std::fill(image.begin(), image.begin() + static_cast<ptrdiff_t>(words), int16_t{0});
+  image[0] = static_cast<int16_t>(w);
+  image[1] = static_cast<int16_t>(h);
+  const int planes = PlaneCount(mode_);
+  const size_t planeBytes = static_cast<size_t>((w + 7) / 8);
+  for (int row = 0; row < h; ++row) {
+    const size_t rowStart = 4 + static_cast<size_t>(row) * planes * planeBytes;
+    for (int column = 0; column < w; ++column) {
+      const int colour = pages_[0][static_cast<size_t>(top + row) * width_ + left + column];
+      const auto bit = static_cast<uint8_t>(0x80 >> (column % 8));
+      for (int plane = 0; plane < planes; ++plane) {
+        if (colour & (1 << plane))
+          OrImageByte(image, rowStart + plane * planeBytes + column / 8, bit);
+      }
+    }
+  }
+}
+
+void Video::CopyPage(int from, int to) {
+  if (from < 0 || to < 0 || from >= pageCount() || to >= pageCount()) {
+    Refuse("PCOPY " + std::to_string(from) + ", " + std::to_string(to) +
+           ": no such page in this mode");
+  }
+  if (from == to) return;
+  pages_[to] = pages_[from];
+  if (to == 0) Touch();
+}
+
+void Video::DrawGlyph(int x, int y, const uint8_t* rows, int glyphHeight, int cellWidth,
+                      uint8_t code, int foreground, int background) {
+  Canvas canvas{pages_[0], width_, height_};
+  const uint8_t fore = StoredColour(mode_, foreground);
+  const uint8_t back = StoredColour(mode_, background);
+  // The VGA's ninth column copies the eighth only for the line-drawing codes,
+  // so that their lines join across cells.
+  const bool extendsRight = code >= 0xC0 && code <= 0xDF;
+  for (int row = 0; row < glyphHeight; ++row) {
+    for (int column = 0; column < cellWidth; ++column) {
+      bool lit = false;
+      if (column < 8) {
+        lit = (rows[row] & (0x80 >> column)) != 0;
+      } else if (column == 8 && extendsRight) {
+        lit = (rows[row] & 0x01) != 0;
+      }
+      canvas.Plot(x + column, y + row, lit ? fore : back);
+    }
+  }
+  Touch();
+}
+
+void Video::ScrollUp(int top, int bottom, int lines) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, height_ - 1);
+  if (lines <= 0 || top > bottom) return;
+  auto& pixels = pages_[0];
+  const auto rowAt = [&](int row) { return pixels.begin() + static_cast<ptrdiff_t>(row) * width_; };
+  const int kept = std::max(bottom - top + 1 - lines, 0);
+  if (kept > 0) std::copy(rowAt(top + lines), rowAt(top + lines + kept), rowAt(top));
+  std::fill(rowAt(top + kept), rowAt(bottom + 1), 0);
+  Touch();
+}
+
+}  // namespace pc

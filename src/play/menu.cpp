@@ -1,0 +1,257 @@
+// The menu bar, and the commands that ask before they act: quit, new game
+// and give up.
+
+#include "play/menu.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/board_drawing.h"
+#include "display/geometry.h"
+#include "link/key_queue.h"
+#include "link/link_state.h"
+#include "link/messages.h"
+#include "mouse/mouse.h"
+#include "pc/pc.h"
+#include "pc/text_screen.h"
+#include "play/play_state.h"
+#include "rules/board.h"
+#include "rules/history.h"
+
+namespace {
+
+constexpr int kMessageTop = 15;
+constexpr int kMessageLeft = 64;
+constexpr int kMessageWidth = 16;
+constexpr int kClickReportRow = 20;
+constexpr char kEsc[] = "\x1b";
+constexpr char kQuestion[] = "Are you sure? _";
+
+// The menu bar as it stands on the screen, rows 1 to 5.
+constexpr std::array<const char*, 5> kMenuLinesUtf8 = {
+    "┌────────┬────────┬─────────────┬────────┬────────┬────────────┬───────────────┐",
+    "│ (Q)uit │ (H)elp │ (T)ake Back │ (S)ave │ (L)oad │ (N)ew Game │               │",
+    "├────────┴────────┴──┬──────────┴──────┬─┴────────┴──┬─────────┴─┬─────────────┤",
+    "│ (M)odem Use Toggle │ S(e)nd Messages │ (C)hat Mode │ (G)ive Up │             │",
+    "└────────────────────┴─────────────────┴─────────────┴───────────┴─────────────┘",
+};
+
+// A choice box: the text columns inside its bars on one menu line.
+struct ChoiceBox {
+  int line;  // text row 2 or 4
+  int firstColumn;
+  int lastColumn;
+  char letter;
+};
+constexpr std::array<ChoiceBox, 10> kChoiceBoxes = {{
+    {2, 2, 9, 'Q'},
+    {2, 11, 18, 'H'},
+    {2, 20, 32, 'T'},
+    {2, 34, 41, 'S'},
+    {2, 43, 50, 'L'},
+    {2, 52, 63, 'N'},
+    {4, 2, 21, 'M'},
+    {4, 23, 39, 'E'},
+    {4, 41, 53, 'C'},
+    {4, 55, 65, 'G'},
+}};
+constexpr std::string_view kCommandLetters = "QHTSLNMECG";
+
+// The image buffer of the strip under the menu: 16-bit words 0 to 20000.
+constexpr std::size_t kStripWords = 20001;
+constexpr int kStripBottom = 80;
+
+const std::vector<std::string>& MenuLines() {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> cp437;
+    for (const char* line : kMenuLinesUtf8) cp437.push_back(pc::Utf8ToCp437(line));
+    return cp437;
+  }();
+  return lines;
+}
+
+// The pixel span a choice box takes on its line. The boxes of line 2 reach
+// up to the middle of the top border, so that a click on its lower half still
+// chooses; those of line 4 keep to their row.
+struct PixelSpan {
+  int first;
+  int last;
+};
+PixelSpan BoxRows(const ChoiceBox& box) {
+  const int height = pc::TextCellHeight();
+  if (box.line == 2) return {height / 2, 2 * height - 1};
+  return {(box.line - 1) * height, box.line * height - 1};
+}
+PixelSpan BoxColumns(const ChoiceBox& box) {
+  const int width = pc::TextCellWidth();
+  return {(box.firstColumn - 1) * width, box.lastColumn * width - 1};
+}
+
+bool Contains(const PixelSpan& span, int pixel) { return pixel >= span.first && pixel <= span.last; }
+
+// The letter of the box under a pointer cell, or 0. A cell belongs to the box
+// that holds its centre pixel, which makes the cells of mode 12 (8 x 16 text
+// cells) exactly the text cells inside the bars, and keeps the Hercules
+// mode's 9 x 14 cells on the boxes too.
+char ChoiceAt(int cellRow, int cellColumn) {
+  const int centreX = (cellColumn - 1) * 8 + 4;
+  const int centreY = (cellRow - 1) * 8 + 4;
+  for (const ChoiceBox& box : kChoiceBoxes) {
+    if (Contains(BoxRows(box), centreY) && Contains(BoxColumns(box), centreX)) return box.letter;
+  }
+  return 0;
+}
+
+// A number as BASIC's PRINT writes it: the sign place (a blank for a
+// non-negative number), the digits, one blank.
+std::string BasicNumber(int number) {
+  return (number < 0 ? "" : " ") + std::to_string(number) + " ";
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool IsCommandLetter(const std::string& choice) {
+  return choice.size() == 1 && kCommandLetters.find(choice[0]) != std::string_view::npos;
+}
+
+// The strip under the menu: the full width of the text rows, and down to
+// pixel row 80, which holds the five rows in both modes.
+int StripRight() { return 80 * pc::TextCellWidth() - 1; }
+
+void DrawMenu() {
+  const std::vector<std::string>& lines = MenuLines();
+  for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
+    pc::PrintAt(row, 1, lines[row - 1]);
+  }
+}
+
+// One poll of keyboard and buttons until something came; the choice it
+// makes ("" when nothing counts).
+std::string WaitForChoice() {
+  for (;;) {
+    std::string choice = pc::InKey();
+    int leftCount = 0, rightCount = 0, row = 0, column = 0;
+    if (MousePresent) {
+      MouseReleaseInfo(0, leftCount, row, column);
+      MouseReleaseInfo(1, rightCount, row, column);
+      bool left = false, right = false;
+      MouseStatus(row, column, left, right);
+    }
+    if (choice.empty() && leftCount == 0 && rightCount == 0) continue;
+    if (leftCount > 0) {
+      if (const char letter = ChoiceAt(row, column)) choice.assign(1, letter);
+      pc::PrintAt(kClickReportRow, kMessageLeft, BasicNumber(column) + BasicNumber(row));
+    } else if (rightCount > 0) {
+      choice = kEsc;
+    }
+    return UpperCase(choice);
+  }
+}
+
+void ClearMessageArea() {
+  for (int row = kMessageTop; row <= ScreenGeometry.TextRows; ++row) {
+    pc::PrintAt(row, kMessageLeft, std::string(kMessageWidth, ' '));
+  }
+}
+
+void AskQuestion(const std::string& title) {
+  MouseHide();
+  ClearMessageArea();
+  pc::PrintAt(kMessageTop, kMessageLeft, title);
+  pc::PrintAt(kMessageTop + 1, kMessageLeft, kQuestion);
+  MouseShow();
+}
+
+// Blanks over the title and over the question line.
+void EraseQuestion(int titleBlanks) {
+  MouseHide();
+  pc::PrintAt(kMessageTop, kMessageLeft, std::string(titleBlanks, ' '));
+  pc::PrintAt(kMessageTop + 1, kMessageLeft, std::string(15, ' '));
+  MouseShow();
+}
+
+void StartNewGame() {
+  MovesPlayed = 0;
+  TakeBackFloor = 0;
+  ShowTurn();
+  PlayState.holding = false;
+  PlayState.messageRow = kMessageTop;
+  PlayState.messageColumn = kMessageLeft;
+  for (MoveRecord& slot : MoveList) slot.clear();
+  ClearBoard();
+  SetUpInitialPosition();
+  RedrawScreen();
+  NextMoveIndex = 1;
+  MoveList[1] = kEndMarker;
+}
+
+}  // namespace
+
+void OpenMenu() {
+  std::vector<int16_t> strip(kStripWords);
+  MouseHide();
+  pc::GetImage(0, 0, StripRight(), kStripBottom, strip);
+  DrawMenu();
+  MouseShow();
+  for (;;) {
+    const std::string choice = WaitForChoice();
+    if (IsCommandLetter(choice)) {
+      QueueKeys(choice);
+      break;
+    }
+    if (choice == kEsc) break;
+  }
+  MouseHide();
+  pc::PutImage(0, 0, strip);
+  MouseShow();
+}
+
+std::string AskYesNo() {
+  for (;;) {
+    std::string answer = UpperCase(pc::InKey());
+    if (MousePresent) ReadYesNoClick(answer);
+    if (answer == "Y" || answer == "N") return answer;
+  }
+}
+
+bool ConfirmQuit() {
+  AskQuestion("QUIT :");
+  if (AskYesNo() == "N") {
+    EraseQuestion(6);
+    return false;
+  }
+  SendDisconnectAndClose();
+  return true;
+}
+
+void NewGame() {
+  bool yes = true;
+  if (PlayState.fromRemote) {
+    PlayState.fromRemote = false;
+  } else {
+    AskQuestion("New Game :");
+    yes = AskYesNo() == "Y";
+    if (yes) SendNewGameMessage();
+  }
+  if (yes) StartNewGame();
+  EraseQuestion(13);
+}
+
+void GiveUp() {
+  AskQuestion("Give Up :");
+  if (AskYesNo() == "Y") {
+    if (LinkUp && !PlayState.fromRemote) {
+      SendGiveUpMessage();
+    } else {
+      QueueKeys("N");
+    }
+  }
+  EraseQuestion(12);
+}

@@ -1,0 +1,282 @@
+#include "display/pieces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include <unistd.h>
+
+#include "display/board_drawing.h"
+#include "screen_fixture.h"
+
+namespace display_test {
+namespace {
+
+constexpr int kBlue = 1;
+constexpr int kGreen = 2;
+constexpr int kRed = 4;
+constexpr int kGrey = 7;
+constexpr int kWhite = 15;
+
+struct PieceName {
+  PieceCode code;
+  const char* name;
+};
+constexpr PieceName kPieceNames[] = {
+    {'A', "king1"}, {'a', "king2"},  {'B', "guard1"}, {'b', "guard2"}, {'C', "eleph1"},
+    {'c', "eleph2"}, {'D', "horse1"}, {'E', "car1"},   {'F', "canon1"}, {'d', "horse2"},
+    {'e', "car2"},  {'f', "canon2"}, {'G', "pawn1"},  {'g', "pawn2"}};
+
+// The 26 rows of a piece's text pixel map.
+std::vector<std::string> ReadMap(const std::string& name) {
+  std::ifstream in(std::string(PALACE_TEST_DATA) + "/../assets/pieces/" + name + ".txt");
+  std::vector<std::string> rows;
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line) && rows.size() < 26) rows.push_back(line);
+  return rows;
+}
+
+class PiecesTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    StartMachine(12);
+    CreatePieceImages();
+    LoadPieceImages();
+    DrawBoard();
+  }
+  bool InsideDisc(int file, int rank, int x, int y, int radius) {
+    const int dx = x - X(file);
+    const int dy = y - Y(rank);
+    return dx * dx + dy * dy < radius * radius;
+  }
+  // The colours of the pixels strictly inside the rim of the piece's disc.
+  std::set<int> DiscColours(int file, int rank) {
+    std::set<int> colours;
+    for (int y = Y(rank) - H(); y <= Y(rank) + H(); ++y) {
+      for (int x = X(file) - H(); x <= X(file) + H(); ++x) {
+        if (InsideDisc(file, rank, x, y, H() - 1)) colours.insert(Pixel(x, y));
+      }
+    }
+    return colours;
+  }
+};
+
+TEST_F(PiecesTest, EveryPictureIsDrawnAsItsMapOnTheSidesFill) {
+  for (const PieceName& piece : kPieceNames) {
+    SCOPED_TRACE(piece.name);
+    const int file = 5, rank = 4;
+    const int fill = IsGreen(piece.code) ? kGreen : kRed;
+    DrawPiece(piece.code, file, rank);
+    EXPECT_EQ(DiscColours(file, rank), (std::set<int>{fill, kWhite}));
+    const std::vector<std::string> map = ReadMap(piece.name);
+    ASSERT_EQ(map.size(), 26u);
+    int mismatches = 0;
+    for (int row = 0; row < 26; ++row) {
+      for (int column = 0; column < 26; ++column) {
+        const int expected = map[row][column] == '#' ? kWhite : fill;
+        mismatches += Pixel(X(file) - 12 + column, Y(rank) - 12 + row) != expected;
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(Pixel(X(file) + H(), Y(rank)), kWhite);  // the rim
+    EXPECT_EQ(Pixel(X(file) + H() + 1, Y(rank)), kGrey);  // the grid beyond it
+  }
+  EXPECT_TRUE(PointerVisible());
+}
+
+TEST_F(PiecesTest, CaptureLeavesNoTraceOfTheOldPiece) {
+  ClearSquare(3, 7);
+  DrawPiece('D', 3, 7);
+  const std::vector<uint8_t> onEmptySquare = Pixels();
+
+  ClearSquare(3, 7);
+  DrawPiece('e', 3, 7);
+  DrawPiece('D', 3, 7);
+  EXPECT_EQ(DiscColours(3, 7), (std::set<int>{kRed, kWhite}));
+  EXPECT_EQ(Pixels(), onEmptySquare);
+}
+
+TEST_F(PiecesTest, CodeWithoutPictureGetsABareDisc) {
+  DrawPiece('Z', 2, 3);
+  EXPECT_EQ(DiscColours(2, 3), std::set<int>{kRed});
+  EXPECT_EQ(Pixel(X(2) - H(), Y(3)), kWhite);
+}
+
+// What ClearSquare leaves of the cross through the point: half-lines towards
+// the four sides.
+struct ClearCase {
+  int file, rank;
+  bool left, right, up, down;
+};
+
+TEST_F(PiecesTest, ClearSquareKeepsOnlyTheBoardsLines) {
+  const ClearCase cases[] = {
+      {1, 10, false, true, true, false}, {5, 5, true, true, true, false},
+      {1, 5, false, true, true, true},   {9, 6, true, false, true, true},
+      {9, 1, true, false, false, true},  {3, 6, true, true, false, true},
+      {5, 1, true, true, false, true},   {6, 9, true, true, true, true},
+  };
+  for (const ClearCase& c : cases) {
+    SCOPED_TRACE("square " + std::to_string(c.file) + "," + std::to_string(c.rank));
+    DrawPiece('a', c.file, c.rank);
+    ClearSquare(c.file, c.rank);
+    const int x = X(c.file), y = Y(c.rank), h = H();
+    for (int d = 1; d <= h; ++d) {
+      ASSERT_EQ(Pixel(x - d, y), c.left ? kGrey : kBlue) << "left " << d;
+      ASSERT_EQ(Pixel(x + d, y), c.right ? kGrey : kBlue) << "right " << d;
+      ASSERT_EQ(Pixel(x, y - d), c.up ? kGrey : kBlue) << "up " << d;
+      ASSERT_EQ(Pixel(x, y + d), c.down ? kGrey : kBlue) << "down " << d;
+    }
+    EXPECT_EQ(Pixel(x, y), kGrey);
+  }
+}
+
+TEST_F(PiecesTest, ClearSquareAwayFromTheDiagonalsRestoresTheBoardPicture) {
+  const std::vector<uint8_t> board = Pixels();
+  const std::set<std::pair<int, int>> diagonalPoints = {{4, 1}, {6, 1}, {5, 2}, {4, 3}, {6, 3},
+                                                        {4, 8}, {6, 8}, {5, 9}, {4, 10}, {6, 10}};
+  for (int rank = 1; rank <= 10; ++rank) {
+    for (int file = 1; file <= 9; ++file) {
+      if (diagonalPoints.count({file, rank})) continue;
+      DrawPiece('C', file, rank);
+      ClearSquare(file, rank);
+      ASSERT_EQ(BoxChanges(board, file, rank).size(), 0u) << file << "," << rank;
+    }
+  }
+  EXPECT_EQ(Pixels(), board);
+}
+
+TEST_F(PiecesTest, ClearSquareRedrawsThePalaceDiagonalsThroughThePoint) {
+  // Grey pixels off the horizontal line in the column 10 pixels right of the
+  // point: above it (a diagonal rising to the right) and below it (falling).
+  auto diagonals = [&](int file, int rank) {
+    bool above = false, below = false;
+    for (int dy = 1; dy <= H(); ++dy) {
+      above = above || Pixel(X(file) + 10, Y(rank) - dy) == kGrey;
+      below = below || Pixel(X(file) + 10, Y(rank) + dy) == kGrey;
+    }
+    return std::pair{above, below};
+  };
+  const struct {
+    int file, rank;
+    bool above, below;
+  } cases[] = {{5, 2, true, true}, {5, 9, true, true},   {4, 1, false, true},
+               {4, 8, false, true}, {4, 3, true, false}, {4, 10, true, false},
+               {5, 1, false, false}};
+  for (const auto& c : cases) {
+    DrawPiece('b', c.file, c.rank);
+    ClearSquare(c.file, c.rank);
+    EXPECT_EQ(diagonals(c.file, c.rank), std::pair(c.above, c.below)) << c.file << "," << c.rank;
+  }
+  // Both segments through the palace centre run past the box, end point to end point.
+  const int x = X(5), y = Y(2), h = H();
+  EXPECT_EQ(Pixel(x - h - 2, y - h + 2), kGrey);
+  EXPECT_EQ(Pixel(x + h + 1, y + h - 2), kGrey);
+  EXPECT_EQ(Pixel(x + h + 1, y - h + 2), kGrey);
+  EXPECT_EQ(Pixel(x - h - 2, y + h - 2), kGrey);
+}
+
+TEST_F(PiecesTest, EraseCursorMarkOnEmptySquaresRestoresTheGrid) {
+  const std::vector<uint8_t> board = Pixels();
+  const std::set<std::pair<int, int>> diagonalPoints = {{4, 1}, {6, 1}, {5, 2}, {4, 3}, {6, 3},
+                                                        {4, 8}, {6, 8}, {5, 9}, {4, 10}, {6, 10}};
+  for (int rank = 1; rank <= 10; ++rank) {
+    for (int file = 1; file <= 9; ++file) {
+      DrawCursorMark(file, rank);
+      ASSERT_EQ(Pixel(X(file) - H(), Y(rank) - H()), kWhite);
+      EraseCursorMark(file, rank);
+      const auto changes = BoxChanges(board, file, rank);
+      if (!diagonalPoints.count({file, rank})) {
+        ASSERT_EQ(changes.size(), 0u) << file << "," << rank;
+        continue;
+      }
+      // Where the outline crossed a palace diagonal a one-pixel gap remains.
+      ASSERT_FALSE(changes.empty()) << file << "," << rank;
+      for (auto [x, y] : changes) {
+        ASSERT_TRUE(std::abs(x - X(file)) == H() || std::abs(y - Y(rank)) == H());
+        ASSERT_EQ(Pixel(x, y), kBlue);
+      }
+    }
+  }
+  EXPECT_TRUE(PointerVisible());
+}
+
+TEST_F(PiecesTest, EraseCursorMarkOnAnOccupiedSquareRedrawsThePiece) {
+  for (auto [file, rank] : {std::pair{1, 1}, {5, 5}, {9, 10}}) {
+    Board[file][rank] = 'F';
+    DrawPiece('F', file, rank);
+    const std::vector<uint8_t> withPiece = Pixels();
+    DrawCursorMark(file, rank);
+    ASSERT_FALSE(BoxChanges(withPiece, file, rank).empty());
+    EraseCursorMark(file, rank);
+    EXPECT_EQ(Pixels(), withPiece) << file << "," << rank;
+  }
+}
+
+// The picture files of a folder: each of `names` copied from the build's
+// pictures, cut to `lastBytes` bytes for the last one.
+class PictureFileTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("palace_pictures_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    ScreenTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  void CopyPictures(std::initializer_list<const char*> names, std::size_t lastBytes = 420) {
+    std::size_t i = 0;
+    for (const char* name : names) {
+      const std::string file = std::string(name) + ".PCE";
+      std::filesystem::copy_file(PictureFolder() / file, folder_ / file);
+      if (++i == names.size()) std::filesystem::resize_file(folder_ / file, lastBytes);
+    }
+  }
+  // The status and message LoadPieceImages stopped with.
+  pc::ProgramStop LoadStop() {
+    StartMachine(12, folder_);
+    try {
+      LoadPieceImages();
+    } catch (const pc::ProgramStop& stop) {
+      return stop;
+    }
+    return {0, "no stop"};
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(PictureFileTest, MissingPictureStopsNamingTheFile) {
+  CopyPictures({"king1", "king2"});
+  const pc::ProgramStop stop = LoadStop();
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_EQ(stop.message, "Piece picture guard1.PCE is missing");
+}
+
+TEST_F(PictureFileTest, ShortPictureStopsWithItsLength) {
+  CopyPictures({"king1", "king2", "guard1"}, 100);
+  const pc::ProgramStop stop = LoadStop();
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_EQ(stop.message, "Piece picture guard1.PCE is 100 bytes long, 420 are needed");
+}
+
+TEST_F(PictureFileTest, ExtraBytesAreIgnoredAndTheFileIsClosed) {
+  CopyPictures({"king1", "king2", "guard1", "guard2", "eleph1", "eleph2", "horse1", "car1",
+                "canon1", "horse2", "car2", "canon2", "pawn1", "pawn2"},
+               500);
+  CreatePieceImages();
+  EXPECT_EQ(LoadStop().message, "no stop");
+  EXPECT_EQ(PieceImages[13][0], 26);  // width and height of pawn2
+  EXPECT_EQ(PieceImages[13][1], 26);
+  pc::Open(1, "king1.PCE", pc::FileMode::Input, pc::Folder::Program);  // number 1 is free
+  pc::Close(1);
+}
+
+}  // namespace
+}  // namespace display_test

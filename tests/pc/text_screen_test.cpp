@@ -1,0 +1,267 @@
+// The text grid over the display, and code page 437.
+
+#include "pc/text_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "pc/font.h"
+#include "pc/platform_error.h"
+#include "pc/video.h"
+
+namespace {
+
+int ErrorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const pc::PlatformError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// A display in one mode with its text grid.
+struct Screen {
+  explicit Screen(int mode) : video(true, true), text(video) {
+    video.SetMode(mode);
+    text.Reset();
+  }
+  pc::Video video;
+  pc::TextScreen text;
+};
+
+// True when the cell at (row, column) shows `glyph` in `foreground` on 0.
+bool CellShows(const Screen& screen, int row, int column, const uint8_t* glyph, int foreground) {
+  const int x0 = (column - 1) * screen.text.cellWidth();
+  const int y0 = (row - 1) * screen.text.cellHeight();
+  for (int y = 0; y < screen.text.cellHeight(); ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool lit = (glyph[y] & (0x80 >> x)) != 0;
+      if (screen.video.Point(x0 + x, y0 + y) != (lit ? foreground : 0)) return false;
+    }
+  }
+  return true;
+}
+
+std::string Padded(const std::string& text) {
+  return text + std::string(80 - text.size(), ' ');
+}
+
+TEST(TextGrid, FollowsTheMode) {
+  struct Case {
+    int mode, rows, cellWidth, cellHeight;
+  };
+  for (const Case& c : {Case{12, 30, 8, 16}, Case{3, 25, 9, 14}, Case{0, 25, 9, 16}}) {
+    Screen screen(c.mode);
+    EXPECT_EQ(screen.text.rows(), c.rows);
+    EXPECT_EQ(screen.text.columns(), 80);
+    EXPECT_EQ(screen.text.cellWidth(), c.cellWidth);
+    EXPECT_EQ(screen.text.cellHeight(), c.cellHeight);
+    EXPECT_EQ(screen.text.row(), 1);
+    EXPECT_EQ(screen.text.column(), 1);
+  }
+}
+
+TEST(TextPrint, WritesAtRowAndColumnInTheModeColour) {
+  struct Case {
+    int mode, foreground;
+    const uint8_t* glyphA;
+  };
+  for (const Case& c : {Case{12, 15, pc::kGlyphs8x16['A']}, Case{3, 1, pc::kGlyphs8x14['A']},
+                        Case{0, 7, pc::kGlyphs8x16['A']}}) {
+    SCOPED_TRACE(c.mode);
+    Screen screen(c.mode);
+    screen.text.Locate(3, 10);
+    screen.text.Print("AB", false);
+    EXPECT_EQ(screen.text.RowText(3).substr(8, 4), " AB ");
+    EXPECT_EQ(screen.text.row(), 3);
+    EXPECT_EQ(screen.text.column(), 12);
+    EXPECT_TRUE(CellShows(screen, 3, 10, c.glyphA, c.foreground));
+    screen.text.Print("C", true);
+    EXPECT_EQ(screen.text.row(), 4);
+    EXPECT_EQ(screen.text.column(), 1);
+  }
+}
+
+TEST(TextPrint, IsOpaque) {
+  Screen screen(12);
+  screen.video.FilledBox(0, 0, 639, 479, 4);
+  screen.text.Print(" ", false);
+  EXPECT_TRUE(CellShows(screen, 1, 1, pc::kGlyphs8x16[' '], 15));
+  EXPECT_EQ(screen.video.Point(8, 0), 4);
+}
+
+TEST(TextPrint, WrapsAfterColumn80) {
+  Screen screen(12);
+  screen.text.Locate(1, 79);
+  screen.text.Print("XYZ", false);
+  EXPECT_EQ(screen.text.RowText(1).substr(78), "XY");
+  EXPECT_EQ(screen.text.RowText(2), Padded("Z"));
+  EXPECT_EQ(screen.text.row(), 2);
+  EXPECT_EQ(screen.text.column(), 2);
+}
+
+TEST(TextPrint, LineEndAfterExactly80CharactersAdvancesOnce) {
+  const std::string full(80, '#');
+  for (const bool separateLineEnd : {false, true}) {
+    Screen screen(12);
+    screen.text.Locate(5, 1);
+    if (separateLineEnd) {
+      screen.text.Print(full, false);
+      EXPECT_EQ(screen.text.row(), 5);  // pending until more text follows
+      screen.text.Print("", true);
+    } else {
+      screen.text.Print(full, true);
+    }
+    EXPECT_EQ(screen.text.row(), 6);
+    EXPECT_EQ(screen.text.column(), 1);
+    screen.text.Print("next", false);
+    EXPECT_EQ(screen.text.RowText(6), Padded("next"));
+  }
+}
+
+TEST(TextPrint, CarriageReturnIsALineEndAndBellIsIgnored) {
+  Screen screen(12);
+  screen.text.Print("A\rB\aC", false);
+  EXPECT_EQ(screen.text.RowText(1), Padded("A"));
+  EXPECT_EQ(screen.text.RowText(2), Padded("BC"));
+}
+
+TEST(TextPrint, ScrollsAtTheBottomRow) {
+  Screen screen(12);
+  screen.text.Print("top", true);
+  screen.text.Locate(30, 1);
+  screen.text.Print("bottom", true);
+  EXPECT_EQ(screen.text.row(), 30);
+  EXPECT_EQ(screen.text.column(), 1);
+  EXPECT_EQ(screen.text.RowText(29), Padded("bottom"));
+  EXPECT_EQ(screen.text.RowText(30), Padded(""));
+  EXPECT_EQ(screen.text.RowText(1), Padded(""));
+  EXPECT_TRUE(CellShows(screen, 29, 1, pc::kGlyphs8x16['b'], 15));
+  for (int x = 0; x < 640; ++x) ASSERT_EQ(screen.video.Point(x, 470), 0);
+}
+
+TEST(TextPrint, WrapOnTheBottomRowScrolls) {
+  Screen screen(3);
+  screen.text.Locate(25, 80);
+  screen.text.Print("\xDB", false);
+  EXPECT_EQ(screen.text.RowText(24), Padded(""));
+  screen.text.Print("\xDB", false);
+  EXPECT_EQ(screen.text.RowText(24).substr(79), "\xDB");
+  EXPECT_EQ(screen.text.RowText(25), Padded("\xDB"));
+  // Row 25 shows only 12 of its 14 pixel rows (336 to 347); scrolled up to
+  // row 24 its block covers 322 to 333, and the two rows lost at the bottom
+  // edge stay blank.
+  EXPECT_EQ(screen.video.Point(79 * 9, 322), 1);
+  EXPECT_EQ(screen.video.Point(79 * 9, 333), 1);
+  EXPECT_EQ(screen.video.Point(79 * 9, 334), 0);
+  EXPECT_EQ(screen.video.Point(79 * 9, 336), 0);
+  EXPECT_EQ(screen.video.Point(0, 347), 1);
+}
+
+TEST(TextPrint, BoxDrawingSpansTheNineWideHerculesCell) {
+  Screen screen(3);
+  screen.text.Print("\xC4\xC4-", false);
+  int fullRows = 0;
+  for (int y = 0; y < 14; ++y) {
+    bool full = true;
+    for (int x = 0; x < 18; ++x) full = full && screen.video.Point(x, y) == 1;
+    fullRows += full;
+    EXPECT_EQ(screen.video.Point(18 + 8, y), 0);  // '-' leaves its ninth column blank
+  }
+  EXPECT_GE(fullRows, 1);
+}
+
+TEST(TextLocate, RefusesCellsOffTheGrid) {
+  Screen vga(12);
+  Screen hercules(3);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.text.Locate(30, 80); }), 0);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.text.Locate(31, 1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { hercules.text.Locate(26, 1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.text.Locate(1, 81); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.text.Locate(0, 1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.text.Locate(1, 0); }), 5);
+}
+
+TEST(TextEdit, EraseBackBlanksThePreviousCell) {
+  Screen screen(12);
+  screen.text.Print("AB", false);
+  screen.text.EraseBack();
+  EXPECT_EQ(screen.text.RowText(1), Padded("A"));
+  EXPECT_EQ(screen.text.column(), 2);
+  EXPECT_TRUE(CellShows(screen, 1, 2, pc::kGlyphs8x16[' '], 15));
+  screen.text.EraseBack();
+  screen.text.EraseBack();  // not past column 1
+  EXPECT_EQ(screen.text.column(), 1);
+  EXPECT_EQ(screen.text.RowText(1), Padded(""));
+
+  screen.text.Locate(2, 1);
+  screen.text.Print(std::string(80, 'x'), false);
+  screen.text.EraseBack();  // from just past column 80
+  EXPECT_EQ(screen.text.RowText(2), std::string(79, 'x') + " ");
+  EXPECT_EQ(screen.text.row(), 2);
+  EXPECT_EQ(screen.text.column(), 80);
+}
+
+TEST(TextEdit, ClearBlanksTheShadowAndHomesTheCursor) {
+  Screen screen(12);
+  screen.text.Locate(10, 10);
+  screen.text.Print("text", false);
+  screen.text.Clear();
+  EXPECT_EQ(screen.text.RowText(10), Padded(""));
+  EXPECT_EQ(screen.text.row(), 1);
+  EXPECT_EQ(screen.text.column(), 1);
+}
+
+TEST(TextPages, EachHerculesPageHasItsShadow) {
+  Screen hercules(3);
+  hercules.text.Print("saved", false);
+  hercules.text.CopyPage(0, 1);
+  hercules.text.Clear();
+  EXPECT_EQ(hercules.text.RowText(1, 1), Padded("saved"));
+  hercules.text.CopyPage(1, 0);
+  EXPECT_EQ(hercules.text.RowText(1), Padded("saved"));
+
+  Screen vga(12);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.text.CopyPage(0, 1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.text.RowText(1, 1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.text.RowText(31); }), 5);
+}
+
+TEST(CodePage437, FrameCharacters) {
+  const std::string frame = "\xDA\xC4\xBF\xB3\xC0\xD9";
+  EXPECT_EQ(pc::Cp437ToUtf8(frame), "┌─┐│└┘");
+  EXPECT_EQ(pc::Cp437ToUnicode(frame), U"┌─┐│└┘");
+  EXPECT_EQ(pc::Utf8ToCp437("┌─┐│└┘"), frame);
+}
+
+TEST(CodePage437, KnownCharacters) {
+  struct Case {
+    uint8_t code;
+    const char* utf8;
+  };
+  for (const Case& c : {Case{0x01, "☺"}, Case{0x03, "♥"}, Case{0x1F, "▼"}, Case{0x41, "A"},
+                        Case{0x7F, "⌂"}, Case{0x80, "Ç"}, Case{0x9E, "₧"}, Case{0xB0, "░"},
+                        Case{0xDB, "█"}, Case{0xE1, "ß"}, Case{0xFE, "■"}, Case{0xFF, "\u00A0"}}) {
+    EXPECT_EQ(pc::Cp437ToUtf8(std::string(1, static_cast<char>(c.code))), c.utf8) << int(c.code);
+  }
+  EXPECT_EQ(pc::Cp437ToUtf8(std::string(1, '\0')), " ");
+}
+
+TEST(CodePage437, EveryCodeRoundTrips) {
+  std::string all;
+  for (int code = 1; code < 256; ++code) all += static_cast<char>(code);
+  EXPECT_EQ(pc::Utf8ToCp437(pc::Cp437ToUtf8(all)), all);
+  EXPECT_EQ(pc::Cp437ToUnicode(all).size(), 255u);
+}
+
+TEST(CodePage437, UnknownAndMalformedBecomeQuestionMarks) {
+  EXPECT_EQ(pc::Utf8ToCp437("a€b"), "a?b");
+  EXPECT_EQ(pc::Utf8ToCp437("x\xC3"), "x?");   // cut short
+  EXPECT_EQ(pc::Utf8ToCp437("\xFFy"), "?y");   // not a lead byte
+  EXPECT_EQ(pc::Utf8ToCp437("\r\n"), "\r\n");  // control codes pass through
+}
+
+}  // namespace

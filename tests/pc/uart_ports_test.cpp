@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <future>
+#include <string>
+
+#include "../support/event_queue_host.h"
+#include "pc/serial/device_factory.h"
+#include "pc/serial/io_loop.h"
+#include "pc/serial/scripted_device.h"
+#include "pc/serial/serial_ports.h"
+
+namespace pc {
+namespace {
+
+using testing_support::EventQueueHost;
+
+TEST(SerialPorts, HandlesTheEightRegistersOfEachPortAndNothingElse) {
+  EventQueueHost host;
+  SerialPorts ports(host, MachineSettings{});
+  for (const uint16_t base : kComBases) {
+    EXPECT_TRUE(ports.Handles(base));
+    EXPECT_TRUE(ports.Handles(base + 7));
+    EXPECT_FALSE(ports.Handles(base + 8)) << std::hex << base;
+  }
+  EXPECT_FALSE(ports.Handles(0x3F7));
+  EXPECT_FALSE(ports.Handles(0x21));
+  EXPECT_EQ(ports.Read(0x21), 0xFF);
+}
+
+TEST(SerialPorts, ModemStatusOfComOneAndTwoIsZeroWithNothingAttached) {
+  EventQueueHost host;
+  SerialPorts ports(host, MachineSettings{});
+  EXPECT_EQ(ports.Read(0x3FE), 0);
+  EXPECT_EQ(ports.Read(0x2FE), 0);
+}
+
+TEST(SerialPorts, AnAttachedDeviceAnswersAtItsPortAlone) {
+  EventQueueHost host;
+  SerialPorts ports(host, MachineSettings{});
+  auto owned = std::make_unique<ScriptedDevice>();
+  ScriptedDevice& device = *owned;
+  ports.Attach(2, std::move(owned));
+  device.SetCarrier(true);
+  EXPECT_EQ(ports.Read(0x2FE) & kMsrDcd, kMsrDcd);
+  EXPECT_EQ(ports.Read(0x3FE), 0);
+  ports.Write(0x2F8, 'k');
+  EXPECT_EQ(device.Sent(), "k");
+  EXPECT_EQ(&ports.device(2), &device);
+  EXPECT_EQ(ports.UartAt(0x2F8), &ports.uart(2));
+  EXPECT_EQ(ports.UartAt(0x2F9), nullptr);
+  EXPECT_EQ(ports.uart(2).irq(), 3);
+  // A byte arriving wakes the machine's idle wait.
+  const int wakesBefore = host.wakes();
+  device.Send("x");
+  EXPECT_GT(host.wakes(), wakesBefore);
+}
+
+TEST(SerialPorts, AMalformedSettingNamesItsVariable) {
+  EventQueueHost host;
+  MachineSettings settings;
+  settings.com[2] = "modem:5000";
+  try {
+    SerialPorts ports(host, settings);
+    FAIL() << "the setting was accepted";
+  } catch (const SettingsError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("PALACE_COM3"), std::string::npos) << message;
+    EXPECT_NE(message.find("modem:5000"), std::string::npos) << message;
+  }
+}
+
+TEST(SerialDeviceFactory, AcceptsNoneAndRefusesTheRest) {
+  struct Case {
+    const char* setting;
+    bool accepted;
+  };
+  const Case cases[] = {{"none", true},  {"NONE", true},       {" none ", true},
+                        {"", false},     {"nothing", false},   {"tcp:localhost:23", false},
+                        {"none,x", false}, {"scripted", false}};
+  IoLoop loop;
+  for (const Case& c : cases) {
+    if (c.accepted) {
+      EXPECT_NO_THROW(CheckSerialDeviceSetting(c.setting)) << c.setting;
+      EXPECT_NE(MakeSerialDevice(c.setting, loop), nullptr) << c.setting;
+    } else {
+      EXPECT_THROW(CheckSerialDeviceSetting(c.setting), SettingsError) << c.setting;
+      EXPECT_THROW(MakeSerialDevice(c.setting, loop), SettingsError) << c.setting;
+    }
+  }
+}
+
+TEST(IoLoop, RunsPostedTasksInOrderOnItsOwnThread) {
+  IoLoop loop;
+  std::string order;
+  std::promise<bool> onLoopThread;
+  loop.Post([&] { order += "a"; });
+  loop.Post([&] {
+    order += "b";
+    onLoopThread.set_value(loop.OnIoThread());
+  });
+  EXPECT_TRUE(onLoopThread.get_future().get());
+  EXPECT_EQ(order, "ab");
+  EXPECT_FALSE(loop.OnIoThread());
+}
+
+TEST(IoLoop, CallsAWatchWhenItsDescriptorIsReadyAndNotAfterUnwatch) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  IoLoop loop;
+  std::promise<char> received;
+  int calls = 0;
+  loop.Watch(pipeEnds[0], POLLIN, [&](short) {
+    char byte = 0;
+    if (read(pipeEnds[0], &byte, 1) == 1 && ++calls == 1) received.set_value(byte);
+  });
+  ASSERT_EQ(write(pipeEnds[1], "m", 1), 1);
+  EXPECT_EQ(received.get_future().get(), 'm');
+  loop.Unwatch(pipeEnds[0]);
+  ASSERT_EQ(write(pipeEnds[1], "n", 1), 1);
+  // A task posted after the write runs after the poll that saw it.
+  std::promise<void> drained;
+  loop.Post([&] { drained.set_value(); });
+  drained.get_future().get();
+  std::promise<void> again;
+  loop.Post([&] { again.set_value(); });
+  again.get_future().get();
+  EXPECT_EQ(calls, 1);
+  loop.Stop();
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
+TEST(IoLoop, StopDropsLaterWork) {
+  IoLoop loop;
+  loop.Stop();
+  bool ran = false;
+  loop.Post([&] { ran = true; });
+  loop.Stop();
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,170 @@
+#include "pc/serial/uart.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "pc/serial/no_device.h"
+#include "pc/serial/scripted_device.h"
+
+namespace pc {
+namespace {
+
+class UartTest : public ::testing::Test {
+ protected:
+  UartTest() : uart(0x3F8, 4, [this] { ++wakes; }) { uart.Connect(&device); }
+
+  void EnableReceiveInterrupt() {
+    uart.Write(kUartModemControl, kMcrDtr | kMcrRts | kMcrOut2);
+    uart.Write(kUartInterruptEnable, kIerReceivedData);
+  }
+  void SetDivisor(uint16_t divisor, uint8_t lineControl) {
+    uart.Write(kUartLineControl, lineControl | kLcrDivisorLatch);
+    uart.Write(kUartData, static_cast<uint8_t>(divisor & 0xFF));
+    uart.Write(kUartInterruptEnable, static_cast<uint8_t>(divisor >> 8));
+    uart.Write(kUartLineControl, lineControl);
+  }
+
+  std::atomic<int> wakes = 0;
+  ScriptedDevice device;
+  Uart uart;
+};
+
+TEST(UartAlone, NothingAttachedReadsLowLinesAndLosesWhatIsSent) {
+  for (SerialDevice* attached : {static_cast<SerialDevice*>(nullptr),
+                                 static_cast<SerialDevice*>(new NoDevice)}) {
+    Uart uart(0x2F8, 3, nullptr);
+    uart.Connect(attached);
+    EXPECT_EQ(uart.Read(kUartModemStatus), 0);
+    uart.Write(kUartData, 'x');
+    EXPECT_EQ(uart.Read(kUartLineStatus) & kLsrDataReady, 0);
+    EXPECT_EQ(uart.Read(kUartLineStatus) & (kLsrThrEmpty | kLsrTransmitterEmpty),
+              kLsrThrEmpty | kLsrTransmitterEmpty);
+    uart.Connect(nullptr);
+    delete attached;
+  }
+}
+
+TEST_F(UartTest, DivisorLatchAndLineControlReachTheDevice) {
+  SetDivisor(96, 0x03);  // 1200 bits per second, 8N1
+  EXPECT_EQ(device.lineSettings(), (LineSettings{1200, 8, 1, 'N'}));
+  uart.Write(kUartLineControl, 0x1A | kLcrDivisorLatch);  // 7 data bits, even parity
+  EXPECT_EQ(uart.Read(kUartData), 96);
+  EXPECT_EQ(uart.Read(kUartInterruptEnable), 0);
+  uart.Write(kUartLineControl, 0x1A);
+  EXPECT_EQ(device.lineSettings(), (LineSettings{1200, 7, 1, 'E'}));
+  SetDivisor(1, 0x07);  // 115200, 8 data bits, two stop bits
+  EXPECT_EQ(device.lineSettings(), (LineSettings{115200, 8, 2, 'N'}));
+  EXPECT_EQ(uart.Read(kUartLineControl), 0x07);
+}
+
+TEST_F(UartTest, ModemControlDrivesDtrAndRts) {
+  uart.Write(kUartModemControl, kMcrDtr);
+  EXPECT_TRUE(device.dtr());
+  EXPECT_FALSE(device.rts());
+  uart.Write(kUartModemControl, kMcrRts | kMcrOut2);
+  EXPECT_FALSE(device.dtr());
+  EXPECT_TRUE(device.rts());
+  EXPECT_EQ(uart.Read(kUartModemControl), kMcrRts | kMcrOut2);
+}
+
+TEST_F(UartTest, TransmittedBytesReachTheDeviceInOrder) {
+  for (const char c : std::string("AT\r")) uart.Write(kUartData, static_cast<uint8_t>(c));
+  EXPECT_EQ(device.Sent(), "AT\r");
+}
+
+TEST_F(UartTest, WithoutTheInterruptAByteWaitsInTheReceiverAndOverruns) {
+  uart.Write(kUartInterruptEnable, kIerReceivedData);  // OUT2 low: not routed
+  device.Send("a");
+  EXPECT_EQ(uart.Read(kUartLineStatus) & (kLsrDataReady | kLsrOverrun), kLsrDataReady);
+  device.Send("bc");
+  EXPECT_EQ(uart.Read(kUartLineStatus) & (kLsrDataReady | kLsrOverrun),
+            kLsrDataReady | kLsrOverrun);
+  EXPECT_EQ(uart.Read(kUartLineStatus) & kLsrOverrun, 0);  // the read cleared it
+  EXPECT_EQ(uart.Read(kUartData), 'c');
+  EXPECT_EQ(uart.Read(kUartLineStatus) & kLsrDataReady, 0);
+  EXPECT_EQ(uart.BufferedCount(), 0u);
+  EXPECT_GE(wakes, 3);
+}
+
+TEST_F(UartTest, InterruptIdNamesTheReceivedByteThenNothing) {
+  uart.Write(kUartInterruptEnable, kIerReceivedData);
+  EXPECT_EQ(uart.Read(kUartInterruptId), 0x01);
+  device.Send("z");
+  EXPECT_EQ(uart.Read(kUartInterruptId), 0x04);
+  uart.Read(kUartData);
+  EXPECT_EQ(uart.Read(kUartInterruptId), 0x01);
+}
+
+TEST_F(UartTest, WithTheInterruptEveryByteIsBufferedUpToItsSize) {
+  EnableReceiveInterrupt();
+  std::string bytes;
+  for (std::size_t i = 0; i < kReceiveBufferBytes + 5; ++i) bytes.push_back(static_cast<char>(i));
+  device.Send(bytes);
+  EXPECT_EQ(uart.BufferedCount(), kReceiveBufferBytes);
+  EXPECT_EQ(uart.BufferOverflows(), 5u);
+  EXPECT_EQ(uart.Read(kUartLineStatus) & kLsrDataReady, 0);
+  for (std::size_t i = 0; i < kReceiveBufferBytes; ++i) {
+    ASSERT_EQ(uart.TakeBuffered(), static_cast<uint8_t>(i)) << "byte " << i;
+  }
+  EXPECT_EQ(uart.TakeBuffered(), std::nullopt);
+}
+
+TEST_F(UartTest, AByteHeldBeforeTheInterruptComesOnIsBuffered) {
+  device.Send("q");
+  EnableReceiveInterrupt();
+  EXPECT_EQ(uart.BufferedCount(), 1u);
+  EXPECT_EQ(uart.TakeBuffered(), 'q');
+}
+
+TEST_F(UartTest, DiscardEmptiesTheBuffer) {
+  EnableReceiveInterrupt();
+  device.Send("abc");
+  uart.DiscardBuffered();
+  EXPECT_EQ(uart.BufferedCount(), 0u);
+}
+
+TEST_F(UartTest, ModemStatusShowsTheLinesAndDeltasUntilRead) {
+  // The scripted device comes up with CTS and DSR.
+  EXPECT_EQ(uart.Read(kUartModemStatus), kMsrCts | kMsrDsr | kMsrDeltaCts | kMsrDeltaDsr);
+  EXPECT_EQ(uart.Read(kUartModemStatus), kMsrCts | kMsrDsr);
+  device.SetCarrier(true);
+  EXPECT_EQ(uart.Read(kUartModemStatus), kMsrCts | kMsrDsr | kMsrDcd | kMsrDeltaDcd);
+  device.SetLines({.cts = true, .dsr = true, .ri = true, .dcd = true});
+  EXPECT_EQ(uart.Read(kUartModemStatus), kMsrCts | kMsrDsr | kMsrDcd | kMsrRi);
+  device.SetLines({.cts = true, .dsr = true, .ri = false, .dcd = false});
+  EXPECT_EQ(uart.Read(kUartModemStatus), kMsrCts | kMsrDsr | kMsrTrailingRi | kMsrDeltaDcd);
+}
+
+TEST_F(UartTest, DetachingTheDeviceDropsItsLines) {
+  device.SetCarrier(true);
+  uart.Connect(nullptr);
+  EXPECT_EQ(uart.Read(kUartModemStatus) & 0xF0, 0);
+  device.Send("lost");
+  EXPECT_EQ(uart.Read(kUartLineStatus) & kLsrDataReady, 0);
+}
+
+TEST_F(UartTest, BytesFromAnotherThreadArriveWhileTheProgramReads) {
+  EnableReceiveInterrupt();
+  constexpr int kBytes = 5000;
+  std::thread sender([this] {
+    for (int i = 0; i < kBytes; ++i) {
+      // The sender paces itself by the buffer, as a flow-controlled line would.
+      while (uart.BufferedCount() >= kReceiveBufferBytes) std::this_thread::yield();
+      device.Send(std::string(1, static_cast<char>(i % 251)));
+    }
+  });
+  for (int i = 0; i < kBytes;) {
+    if (auto byte = uart.TakeBuffered()) {
+      ASSERT_EQ(*byte, i % 251) << "byte " << i;
+      ++i;
+    }
+  }
+  sender.join();
+  EXPECT_EQ(uart.BufferOverflows(), 0u);
+}
+
+}  // namespace
+}  // namespace pc

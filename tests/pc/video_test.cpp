@@ -1,0 +1,400 @@
+// The display adapter's primitives, pixel by pixel.
+
+#include "pc/video.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "pc/platform_error.h"
+
+namespace {
+
+int ErrorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const pc::PlatformError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+pc::Video InMode(int mode) {
+  pc::Video video(true, true);
+  video.SetMode(mode);
+  return video;
+}
+
+int CountColour(const pc::Video& video, int colour) {
+  int count = 0;
+  for (const uint8_t pixel : video.pixels()) count += pixel == colour;
+  return count;
+}
+
+// Packs bytes into the little-endian words of an image buffer.
+std::vector<int16_t> Words(int width, int height, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                                static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8)};
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  if (bytes.size() % 2) bytes.push_back(0);
+  std::vector<int16_t> words;
+  for (size_t k = 0; k < bytes.size(); k += 2) {
+    words.push_back(static_cast<int16_t>(bytes[k] | bytes[k + 1] << 8));
+  }
+  return words;
+}
+
+// The planar picture of `colourAt`: per row, planes 0 to 3 of ceil(w/8) bytes.
+std::vector<int16_t> PlanarImage(int width, int height,
+                                 const std::function<int(int, int)>& colourAt) {
+  const int planeBytes = (width + 7) / 8;
+  std::vector<uint8_t> data(static_cast<size_t>(4 * planeBytes * height), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int plane = 0; plane < 4; ++plane) {
+        if (colourAt(x, y) & (1 << plane)) {
+          data[(y * 4 + plane) * planeBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+      }
+    }
+  }
+  return Words(width, height, data);
+}
+
+TEST(VideoMode, SwitchNeedsTheDisplay) {
+  struct Case {
+    bool hasVga, hasHercules;
+    int mode;
+    int error, width, height, pages;
+  };
+  const Case cases[] = {
+      {true, true, 12, 0, 640, 480, 1}, {true, true, 3, 0, 720, 348, 2},
+      {true, true, 0, 0, 720, 400, 1},  {false, true, 12, 5, 0, 0, 0},
+      {true, false, 3, 5, 0, 0, 0},     {false, false, 0, 0, 720, 400, 1},
+      {true, true, 7, 5, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    pc::Video video(c.hasVga, c.hasHercules);
+    EXPECT_EQ(ErrorNumberOf([&] { video.SetMode(c.mode); }), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(video.mode(), c.mode);
+      EXPECT_EQ(video.width(), c.width);
+      EXPECT_EQ(video.height(), c.height);
+      EXPECT_EQ(video.pageCount(), c.pages);
+      EXPECT_EQ(video.pixels().size(), static_cast<size_t>(c.width * c.height));
+    } else {
+      EXPECT_EQ(video.mode(), 0);
+    }
+  }
+}
+
+TEST(VideoMode, HerculesStoresEveryNonZeroColourAsLit) {
+  pc::Video video = InMode(3);
+  video.PSet(3, 4, 15);
+  video.PSet(5, 4, 0);
+  EXPECT_EQ(video.Point(3, 4), 1);
+  EXPECT_EQ(video.Point(5, 4), 0);
+  EXPECT_EQ(video.highestColour(), 1);
+  EXPECT_EQ(video.palette()[0], 0x000000u);
+  EXPECT_NE(video.palette()[1], 0x000000u);
+  EXPECT_EQ(InMode(12).palette()[4], 0xAA0000u);
+}
+
+TEST(VideoPixels, PointAndPSetAreClipped) {
+  pc::Video video = InMode(12);
+  for (const auto& [x, y] : {std::pair{-1, 0}, {640, 0}, {0, -1}, {0, 480}}) {
+    video.PSet(x, y, 15);
+    EXPECT_EQ(video.Point(x, y), -1);
+  }
+  EXPECT_EQ(CountColour(video, 15), 0);
+  video.PSet(639, 479, 9);
+  EXPECT_EQ(video.Point(639, 479), 9);
+}
+
+TEST(VideoLine, DrawsBothEndPointsAndOnePixelPerStep) {
+  pc::Video video = InMode(12);
+  video.Line(30, 40, 10, 10, 4);  // steep, drawn backwards
+  EXPECT_EQ(video.Point(30, 40), 4);
+  EXPECT_EQ(video.Point(10, 10), 4);
+  EXPECT_EQ(CountColour(video, 4), 31);  // one pixel on each of the 31 rows
+  for (int y = 10; y <= 40; ++y) {
+    int onRow = 0;
+    for (int x = 0; x < 640; ++x) onRow += video.Point(x, y) == 4;
+    EXPECT_EQ(onRow, 1) << y;
+  }
+  video.Line(100, 100, 110, 110, 7);
+  for (int i = 0; i <= 10; ++i) EXPECT_EQ(video.Point(100 + i, 100 + i), 7);
+  video.Line(5, 200, 5, 200, 2);
+  EXPECT_EQ(CountColour(video, 2), 1);
+}
+
+TEST(VideoLine, IsClippedAtTheScreenEdges) {
+  pc::Video video = InMode(12);
+  video.Line(-50, 5, 700, 5, 3);
+  EXPECT_EQ(video.Point(0, 5), 3);
+  EXPECT_EQ(video.Point(639, 5), 3);
+  EXPECT_EQ(CountColour(video, 3), 640);
+  video.Line(-10, -10, 10, 10, 6);  // enters the screen at the corner
+  EXPECT_EQ(video.Point(0, 0), 6);
+  EXPECT_EQ(CountColour(video, 6), 11);
+}
+
+TEST(VideoBox, OutlineAndFilledWithCornersInAnyOrder) {
+  pc::Video outline = InMode(12);
+  outline.Box(10, 20, 30, 40, 7);
+  for (const auto& [x, y] : {std::pair{10, 20}, {30, 20}, {10, 40}, {30, 40}, {20, 20}, {10, 30}}) {
+    EXPECT_EQ(outline.Point(x, y), 7);
+  }
+  EXPECT_EQ(outline.Point(20, 30), 0);
+  EXPECT_EQ(CountColour(outline, 7), 2 * 21 + 2 * 19);
+
+  pc::Video forward = InMode(12);
+  pc::Video swapped = InMode(12);
+  forward.FilledBox(10, 5, 30, 20, 4);
+  swapped.FilledBox(30, 20, 10, 5, 4);
+  EXPECT_EQ(forward.pixels(), swapped.pixels());
+  EXPECT_EQ(CountColour(forward, 4), 21 * 16);
+  EXPECT_EQ(forward.Point(9, 5), 0);
+  EXPECT_EQ(forward.Point(30, 21), 0);
+
+  pc::Video clipped = InMode(12);
+  clipped.FilledBox(-10, -10, 5, 5, 1);
+  clipped.FilledBox(700, 10, 800, 20, 1);  // wholly off the screen
+  EXPECT_EQ(CountColour(clipped, 1), 36);
+}
+
+TEST(VideoCircle, IsRoundInMode12) {
+  pc::Video video = InMode(12);
+  const int cx = 200, cy = 150, r = 40;
+  video.Circle(cx, cy, r, 15);
+  for (const auto& [x, y] : {std::pair{cx + r, cy}, {cx - r, cy}, {cx, cy + r}, {cx, cy - r}}) {
+    EXPECT_EQ(video.Point(x, y), 15) << x << "," << y;
+  }
+  EXPECT_EQ(video.Point(cx + r + 1, cy), 0);
+  EXPECT_EQ(video.Point(cx, cy - r - 1), 0);
+  EXPECT_EQ(video.Point(cx, cy), 0);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (video.Point(x, y) == 15) {
+        EXPECT_NEAR(std::hypot(x - cx, y - cy), r, 0.75);
+      }
+    }
+  }
+}
+
+TEST(VideoCircle, IsSquashedByTheHerculesAspect) {
+  pc::Video video = InMode(3);
+  const int cx = 360, cy = 170, r = 50;
+  const int ry = 32;  // 50 * 4/3 * 348/720 = 32.2
+  video.Circle(cx, cy, r, 1);
+  for (const auto& [x, y] : {std::pair{cx + r, cy}, {cx - r, cy}, {cx, cy + ry}, {cx, cy - ry}}) {
+    EXPECT_EQ(video.Point(x, y), 1) << x << "," << y;
+  }
+  EXPECT_EQ(video.Point(cx, cy - ry - 1), 0);
+  EXPECT_EQ(video.Point(cx, cy + ry + 1), 0);
+  EXPECT_EQ(video.Point(cx + r + 1, cy), 0);
+}
+
+TEST(VideoCircle, IsClippedAtTheEdge) {
+  pc::Video video = InMode(12);
+  video.Circle(0, 0, 10, 2);
+  EXPECT_EQ(video.Point(10, 0), 2);
+  EXPECT_EQ(video.Point(0, 10), 2);
+}
+
+TEST(VideoPaint, StopsAtTheBorderColour) {
+  pc::Video video = InMode(12);
+  video.Box(100, 100, 200, 150, 15);
+  video.Line(120, 110, 180, 110, 7);  // another colour inside is painted over
+  video.PSet(150, 140, 4);            // so is the fill colour itself
+  video.Paint(150, 125, 4, 15);
+  EXPECT_EQ(CountColour(video, 4), 99 * 49);
+  EXPECT_EQ(video.Point(120, 110), 4);
+  EXPECT_EQ(video.Point(100, 100), 15);
+  EXPECT_EQ(video.Point(99, 125), 0);
+  EXPECT_EQ(video.Point(201, 125), 0);
+}
+
+TEST(VideoPaint, StopsAtTheScreenEdge) {
+  pc::Video video = InMode(12);
+  video.Box(100, 100, 200, 150, 15);
+  video.Paint(0, 0, 2, 15);  // the whole screen outside the box, 4-connected
+  EXPECT_EQ(CountColour(video, 2), 640 * 480 - 101 * 51);
+  EXPECT_EQ(video.Point(150, 125), 0);
+  EXPECT_EQ(video.Point(639, 479), 2);
+}
+
+TEST(VideoPaint, IsFourConnected) {
+  pc::Video video = InMode(12);
+  video.Line(10, 10, 30, 30, 15);  // a diagonal wall has gaps for 8-connectivity
+  video.Line(10, 11, 10, 479, 15);
+  video.Line(11, 30, 639, 30, 15);
+  video.Paint(11, 29, 5, 15);  // the triangle below the diagonal
+  EXPECT_EQ(video.Point(12, 29), 5);
+  EXPECT_EQ(video.Point(28, 29), 5);
+  EXPECT_EQ(CountColour(video, 5), 171);  // 1 + 2 + ... + 18 pixels, rows 12 to 29
+  EXPECT_EQ(video.Point(12, 10), 0);      // above the diagonal
+  EXPECT_EQ(video.Point(11, 31), 0);
+}
+
+TEST(VideoPaint, SeedOnTheBorderDoesNothing) {
+  pc::Video video = InMode(12);
+  video.Box(100, 100, 200, 150, 15);
+  const auto before = video.pixels();
+  video.Paint(100, 120, 4, 15);
+  EXPECT_EQ(video.pixels(), before);
+  video.Paint(-1, 120, 4, 15);
+  EXPECT_EQ(video.pixels(), before);
+}
+
+TEST(VideoPaint, HerculesComparesLitPixels) {
+  pc::Video video = InMode(3);
+  video.Box(10, 10, 50, 40, 1);
+  video.Paint(30, 20, 2, 15);  // border 15 and fill 2 are both "lit"
+  EXPECT_EQ(CountColour(video, 1), 41 * 31);
+  EXPECT_EQ(video.Point(9, 20), 0);
+}
+
+int PieceColour(int x, int y) {
+  return (x * 3 + y * 5) % 16;
+}
+
+TEST(VideoImage, DecodesThePlanarPiecePicture) {
+  pc::Video video = InMode(12);
+  const std::vector<int16_t> image = PlanarImage(26, 26, PieceColour);
+  ASSERT_EQ(image.size(), 210u);  // the 420 bytes of a picture file
+  EXPECT_EQ(video.ImageWords(26, 26), 210);
+  video.PutImage(5, 7, image);
+  for (int y = 0; y < 26; ++y) {
+    for (int x = 0; x < 26; ++x) EXPECT_EQ(video.Point(5 + x, 7 + y), PieceColour(x, y));
+  }
+  EXPECT_EQ(video.Point(4, 7), 0);
+  EXPECT_EQ(video.Point(31, 7), 0);
+}
+
+TEST(VideoImage, ReadsOnePlaneInHercules) {
+  pc::Video video = InMode(3);
+  const int width = 26, height = 30, planeBytes = 4;
+  const auto lit = [](int x, int y) { return (x * y) % 3 == 0 || x == 25; };
+  std::vector<uint8_t> data(static_cast<size_t>(planeBytes * height), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (lit(x, y)) data[y * planeBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  const std::vector<int16_t> image = Words(width, height, data);
+  EXPECT_EQ(video.ImageWords(width, height), static_cast<int>(image.size()));
+  video.PutImage(700 - width, 300, image);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) EXPECT_EQ(video.Point(700 - width + x, 300 + y), lit(x, y));
+  }
+}
+
+TEST(VideoImage, GetThenPutRoundTrips) {
+  for (const int mode : {12, 3}) {
+    SCOPED_TRACE(mode);
+    pc::Video video = InMode(mode);
+    for (int i = 0; i < 30; ++i) video.Line(10 + i, 10, 40, 30 - i % 7, i % 16);
+    video.Circle(25, 20, 8, 9);
+    std::vector<int16_t> image(video.ImageWords(31, 21));
+    video.GetImage(40, 30, 10, 10, image);  // corners in any order
+    EXPECT_EQ(image[0], 31);
+    EXPECT_EQ(image[1], 21);
+    const auto before = video.pixels();
+    video.PutImage(100, 200, image);
+    for (int y = 0; y < 21; ++y) {
+      for (int x = 0; x < 31; ++x) {
+        EXPECT_EQ(video.Point(100 + x, 200 + y), before[(10 + y) * video.width() + 10 + x]);
+      }
+    }
+  }
+}
+
+TEST(VideoImage, RefusesWhatDoesNotFit) {
+  pc::Video video = InMode(12);
+  const std::vector<int16_t> image = PlanarImage(26, 26, PieceColour);
+  const std::vector<int16_t> shortImage(image.begin(), image.end() - 1);
+  std::vector<int16_t> small(10);
+  std::vector<int16_t> enough(video.ImageWords(26, 26));
+  const std::vector<int16_t> empty = {0, 5};
+  EXPECT_EQ(ErrorNumberOf([&] { video.PutImage(620, 0, image); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { video.PutImage(-1, 0, image); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { video.PutImage(0, 0, shortImage); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { video.PutImage(0, 0, empty); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { video.GetImage(0, 0, 25, 25, small); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { video.GetImage(630, 0, 655, 25, enough); }), 5);
+  EXPECT_EQ(CountColour(video, 0), 640 * 480);
+}
+
+TEST(VideoPages, CopyNeedsBothPages) {
+  pc::Video vga = InMode(12);
+  EXPECT_EQ(ErrorNumberOf([&] { vga.CopyPage(0, 1); }), 5);
+
+  pc::Video hercules = InMode(3);
+  hercules.FilledBox(10, 10, 20, 20, 1);
+  const auto drawn = hercules.pixels();
+  hercules.CopyPage(0, 1);
+  EXPECT_EQ(hercules.pixels(1), drawn);
+  hercules.Clear();
+  EXPECT_EQ(CountColour(hercules, 1), 0);
+  const uint64_t frame = hercules.frameCounter();
+  hercules.CopyPage(1, 0);
+  EXPECT_EQ(hercules.pixels(), drawn);
+  EXPECT_GT(hercules.frameCounter(), frame);
+  EXPECT_EQ(ErrorNumberOf([&] { hercules.CopyPage(2, 0); }), 5);
+}
+
+TEST(VideoPages, FrameCounterFollowsPageZero) {
+  pc::Video video = InMode(3);
+  uint64_t frame = video.frameCounter();
+  video.PSet(1, 1, 1);
+  EXPECT_GT(video.frameCounter(), frame);
+  frame = video.frameCounter();
+  video.CopyPage(0, 1);  // only page 1 changes
+  EXPECT_EQ(video.frameCounter(), frame);
+  video.Paint(100, 100, 1, 1);
+  EXPECT_GT(video.frameCounter(), frame);
+}
+
+TEST(VideoGlyph, NinthColumnRepeatsOnlyForLineDrawing) {
+  const uint8_t rows[2] = {0xFF, 0x81};
+  for (const auto& [code, ninthLit] : {std::pair<uint8_t, bool>{0xC4, true},
+                                       {0xDF, true},
+                                       {0xC0, true},
+                                       {0xBF, false},
+                                       {0xE0, false},
+                                       {'-', false}}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    pc::Video video = InMode(3);
+    video.FilledBox(0, 0, 20, 5, 1);  // the glyph is opaque
+    video.DrawGlyph(2, 1, rows, 2, 9, code, 1, 0);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(video.Point(2 + x, 1), 1);
+    EXPECT_EQ(video.Point(10, 1), ninthLit ? 1 : 0);
+    EXPECT_EQ(video.Point(3, 2), 0);
+    EXPECT_EQ(video.Point(11, 1), 1);  // outside the cell
+  }
+}
+
+TEST(VideoGlyph, IsClippedAtTheBottom) {
+  pc::Video video = InMode(3);
+  const uint8_t rows[14] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  video.DrawGlyph(0, 336, rows, 14, 9, 0xDB, 1, 0);
+  EXPECT_EQ(CountColour(video, 1), 9 * 12);
+}
+
+TEST(VideoScroll, MovesRowsUpAndBlanksTheFreedOnes) {
+  pc::Video video = InMode(12);
+  for (int y = 0; y < 480; ++y) video.PSet(5, y, y % 15 + 1);
+  video.ScrollUp(16, 479, 16);
+  EXPECT_EQ(video.Point(5, 0), 1);  // above the window: kept
+  EXPECT_EQ(video.Point(5, 16), 32 % 15 + 1);
+  EXPECT_EQ(video.Point(5, 463), 479 % 15 + 1);
+  for (int y = 464; y < 480; ++y) EXPECT_EQ(video.Point(5, y), 0);
+}
+
+}  // namespace

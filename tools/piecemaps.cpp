@@ -6,7 +6,7 @@
 //   --font PATH       the font (default: Noto Serif CJK Bold, a .ttc collection)
 //   --face N          the face in the collection (default: the one named "TC",
 //                     the traditional Chinese face)
-//   --size PX         pixel size of the em (default 22)
+//   --size PX         pixel size of the em (default 24)
 //   --threshold T     coverage 0-255 from which a pixel is a stroke (default 100)
 //   --embolden U      outline thickening in 1/64 pixel (default 0)
 
@@ -35,19 +35,26 @@ struct Piece {
 };
 
 constexpr std::array<Piece, 14> kPieces = {{
-    {"king1", "帥", U'帥', "red"},     {"guard1", "仕", U'仕', "red"},
-    {"eleph1", "相", U'相', "red"},    {"horse1", "傌", U'傌', "red"},
-    {"car1", "俥", U'俥', "red"},      {"canon1", "炮", U'炮', "red"},
-    {"pawn1", "兵", U'兵', "red"},     {"king2", "將", U'將', "green"},
-    {"guard2", "士", U'士', "green"},  {"eleph2", "象", U'象', "green"},
-    {"horse2", "馬", U'馬', "green"},  {"car2", "車", U'車', "green"},
-    {"canon2", "砲", U'砲', "green"},  {"pawn2", "卒", U'卒', "green"},
+    {"king1", "帥", U'帥', "red"},
+    {"guard1", "仕", U'仕', "red"},
+    {"eleph1", "相", U'相', "red"},
+    {"horse1", "傌", U'傌', "red"},
+    {"car1", "俥", U'俥', "red"},
+    {"canon1", "炮", U'炮', "red"},
+    {"pawn1", "兵", U'兵', "red"},
+    {"king2", "將", U'將', "green"},
+    {"guard2", "士", U'士', "green"},
+    {"eleph2", "象", U'象', "green"},
+    {"horse2", "馬", U'馬', "green"},
+    {"car2", "車", U'車', "green"},
+    {"canon2", "砲", U'砲', "green"},
+    {"pawn2", "卒", U'卒', "green"},
 }};
 
 struct Options {
   std::string font = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc";
   long face = -1;
-  int sizePx = 22;
+  int sizePx = 24;
   int threshold = 100;
   int embolden = 0;
   std::filesystem::path outFolder;

@@ -18,8 +18,12 @@ constexpr const char* kMenuBoxMiddle = "\xB3 (F10) Menu \xB3";
 constexpr const char* kMenuBoxBottom = "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";
 constexpr int kPanelColumn = 64;
 
-int X(int file) { return ScreenGeometry.FileX[file]; }
-int Y(int rank) { return ScreenGeometry.RankY[rank]; }
+int X(int file) {
+  return ScreenGeometry.FileX[file];
+}
+int Y(int rank) {
+  return ScreenGeometry.RankY[rank];
+}
 
 void DrawGrid() {
   for (int file = 1; file <= 9; ++file) pc::Line(X(file), Y(10), X(file), Y(1), kLineGrey);
@@ -27,7 +31,9 @@ void DrawGrid() {
 }
 
 // Wipes the inner files between ranks 5 and 6; the edge files and the banks stay.
-void DrawRiver() { pc::FilledBox(X(1) + 1, Y(5) + 1, X(9) - 1, Y(6) - 1, kBoardBlue); }
+void DrawRiver() {
+  pc::FilledBox(X(1) + 1, Y(5) + 1, X(9) - 1, Y(6) - 1, kBoardBlue);
+}
 
 void DrawPalaceDiagonals() {
   pc::Line(X(4), Y(1), X(6), Y(3), kLineGrey);

@@ -13,7 +13,9 @@ constexpr float kVgaFileSpacing = 512.0f / 9.0f;
 constexpr float kHerculesRankSpacing = 34.8f;
 constexpr float kHerculesFileSpacing = 64.0f;
 
-int RoundDown(float value) { return static_cast<int>(std::floor(value)); }
+int RoundDown(float value) {
+  return static_cast<int>(std::floor(value));
+}
 
 }  // namespace
 

@@ -49,8 +49,12 @@ int PictureIndex(PieceCode code) {
   return -1;
 }
 
-int X(int file) { return ScreenGeometry.FileX[file]; }
-int Y(int rank) { return ScreenGeometry.RankY[rank]; }
+int X(int file) {
+  return ScreenGeometry.FileX[file];
+}
+int Y(int rank) {
+  return ScreenGeometry.RankY[rank];
+}
 
 // Reads the 420 bytes of `fileName` into `image`, or stops the program with a
 // message saying what is wrong with the file.

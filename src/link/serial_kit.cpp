@@ -24,7 +24,7 @@ constexpr uint8_t kDivisorLatch = 0x80;  // LCR bit 7, DLAB
 constexpr uint8_t kReceiveInterrupt = 0x01;
 constexpr uint8_t kDtr = 0x01;
 constexpr uint8_t kRts = 0x02;
-constexpr uint8_t kOut2 = 0x08;  // routes the UART's interrupt to the controller
+constexpr uint8_t kOut2 = 0x08;             // routes the UART's interrupt to the controller
 constexpr uint8_t kTransmitterFree = 0x20;  // LSR bit 5: THR empty
 constexpr uint8_t kCarrierDetect = 0x80;    // MSR bit 7
 
@@ -50,7 +50,9 @@ struct OpenPortState {
 std::optional<OpenPortState> openPort;
 bool carrierLossRaised = false;
 
-uint16_t Register(uint16_t offset) { return static_cast<uint16_t>(openPort->base + offset); }
+uint16_t Register(uint16_t offset) {
+  return static_cast<uint16_t>(openPort->base + offset);
+}
 
 SavedUart SaveUart(uint16_t base) {
   SavedUart saved;
@@ -82,12 +84,14 @@ uint16_t DivisorFor(int32_t speed) {
 uint8_t LineControlFor(int dataBits, int parity) {
   const int bits = dataBits < 5 ? 5 : (dataBits > 8 ? 8 : dataBits);
   uint8_t lineControl = static_cast<uint8_t>(bits - 5);  // one stop bit: bit 2 clear
-  if (parity == 1) lineControl |= 0x08;  // odd
-  if (parity == 2) lineControl |= 0x18;  // even
+  if (parity == 1) lineControl |= 0x08;                  // odd
+  if (parity == 2) lineControl |= 0x18;                  // even
   return lineControl;
 }
 
-bool CarrierPresent() { return (pc::Inp(Register(kModemStatus)) & kCarrierDetect) != 0; }
+bool CarrierPresent() {
+  return (pc::Inp(Register(kModemStatus)) & kCarrierDetect) != 0;
+}
 
 void WaitForTransmitter() {
   for (int poll = 0; poll < kTransmitterPolls; ++poll) {
@@ -162,7 +166,9 @@ void WriteText(std::string_view text) {
   }
 }
 
-void SetCarrierWatch(int mode) { CarrierWatch = mode; }
+void SetCarrierWatch(int mode) {
+  CarrierWatch = mode;
+}
 
 int NoCarrier() {
   if (!openPort) return 1;

@@ -33,16 +33,26 @@ pc::MouseRegisters CallDriver(MouseFunction function, int bx = 0, int cx = 0, in
   return registers;
 }
 
-int PixelToCell(int pixel) { return pixel / kCellPixels + 1; }
-int CellToPixel(int cell) { return (cell - 1) * kCellPixels; }
+int PixelToCell(int pixel) {
+  return pixel / kCellPixels + 1;
+}
+int CellToPixel(int cell) {
+  return (cell - 1) * kCellPixels;
+}
 
 }  // namespace
 
-int MouseReset() { return CallDriver(MouseFunction::kReset).ax; }
+int MouseReset() {
+  return CallDriver(MouseFunction::kReset).ax;
+}
 
-void MouseShow() { CallDriver(MouseFunction::kShow); }
+void MouseShow() {
+  CallDriver(MouseFunction::kShow);
+}
 
-void MouseHide() { CallDriver(MouseFunction::kHide); }
+void MouseHide() {
+  CallDriver(MouseFunction::kHide);
+}
 
 void MouseStatus(int& row, int& column, bool& left, bool& right) {
   const pc::MouseRegisters result = CallDriver(MouseFunction::kStatus);

@@ -23,7 +23,9 @@ struct PollMemory {
 };
 PollMemory polls;
 
-Machine& M() { return CurrentMachine(); }
+Machine& M() {
+  return CurrentMachine();
+}
 
 // An extended key (arrows, function keys) reads as character 0, or E0h from
 // the enhanced keyboard's grey keys; E0h with no scan code is a typed character.
@@ -58,11 +60,14 @@ void Screen(int mode) {
   machine.mouse().SetScreenSize(machine.video().width(), machine.video().height());
 }
 
-int ScreenMode() { return M().video().mode(); }
+int ScreenMode() {
+  return M().video().mode();
+}
 
 void Width(int columns) {
   if (columns != 80) {
-    throw PlatformError(kIllegalFunctionCall, "WIDTH " + std::to_string(columns) + " is not available");
+    throw PlatformError(kIllegalFunctionCall,
+                        "WIDTH " + std::to_string(columns) + " is not available");
   }
 }
 
@@ -72,16 +77,30 @@ void Cls() {
   machine.text().Clear();
 }
 
-void PSet(int x, int y, int colour) { M().video().PSet(x, y, colour); }
-int Point(int x, int y) { return M().video().Point(x, y); }
-void Line(int x1, int y1, int x2, int y2, int colour) { M().video().Line(x1, y1, x2, y2, colour); }
-void Box(int x1, int y1, int x2, int y2, int colour) { M().video().Box(x1, y1, x2, y2, colour); }
+void PSet(int x, int y, int colour) {
+  M().video().PSet(x, y, colour);
+}
+int Point(int x, int y) {
+  return M().video().Point(x, y);
+}
+void Line(int x1, int y1, int x2, int y2, int colour) {
+  M().video().Line(x1, y1, x2, y2, colour);
+}
+void Box(int x1, int y1, int x2, int y2, int colour) {
+  M().video().Box(x1, y1, x2, y2, colour);
+}
 void FilledBox(int x1, int y1, int x2, int y2, int colour) {
   M().video().FilledBox(x1, y1, x2, y2, colour);
 }
-void Circle(int x, int y, int radius, int colour) { M().video().Circle(x, y, radius, colour); }
-void Paint(int x, int y, int fill, int border) { M().video().Paint(x, y, fill, border); }
-void PutImage(int x, int y, std::span<const int16_t> image) { M().video().PutImage(x, y, image); }
+void Circle(int x, int y, int radius, int colour) {
+  M().video().Circle(x, y, radius, colour);
+}
+void Paint(int x, int y, int fill, int border) {
+  M().video().Paint(x, y, fill, border);
+}
+void PutImage(int x, int y, std::span<const int16_t> image) {
+  M().video().PutImage(x, y, image);
+}
 void GetImage(int x1, int y1, int x2, int y2, std::span<int16_t> image) {
   M().video().GetImage(x1, y1, x2, y2, image);
 }
@@ -92,14 +111,24 @@ void PCopy(int fromPage, int toPage) {
   machine.text().CopyPage(fromPage, toPage);
 }
 
-int HighestColour() { return M().video().highestColour(); }
+int HighestColour() {
+  return M().video().highestColour();
+}
 
 // --- Text ---
 
-void Locate(int row, int column) { M().text().Locate(row, column); }
-int CursorRow() { return M().text().row(); }
-int CursorColumn() { return M().text().column(); }
-void Print(std::string_view text, bool lineEnd) { M().text().Print(text, lineEnd); }
+void Locate(int row, int column) {
+  M().text().Locate(row, column);
+}
+int CursorRow() {
+  return M().text().row();
+}
+int CursorColumn() {
+  return M().text().column();
+}
+void Print(std::string_view text, bool lineEnd) {
+  M().text().Print(text, lineEnd);
+}
 
 void PrintAt(int row, int column, std::string_view text, bool lineEnd) {
   Locate(row, column);
@@ -119,7 +148,9 @@ std::string InKey() {
   return KeyText(*key);
 }
 
-std::string WaitKey() { return KeyText(WaitForKeyWord()); }
+std::string WaitKey() {
+  return KeyText(WaitForKeyWord());
+}
 
 std::string LineInput() {
   TextScreen& text = M().text();
@@ -133,8 +164,7 @@ std::string LineInput() {
         line.pop_back();
         text.EraseBack();
       }
-    } else if (key.character >= 0x20 && key.character != 0x7F &&
-               line.size() < kMaxLineLength) {
+    } else if (key.character >= 0x20 && key.character != 0x7F && line.size() < kMaxLineLength) {
       line.push_back(static_cast<char>(key.character));
       text.Print(std::string(1, static_cast<char>(key.character)), false);
     }
@@ -178,7 +208,9 @@ void Sound(int toneHz, double ticks) {
   M().Tone(toneHz, ticks * 1000.0 / kTicksPerSecond);
 }
 
-void PlayInBackground(std::span<const std::pair<int, double>> notes) { M().Tune(notes); }
+void PlayInBackground(std::span<const std::pair<int, double>> notes) {
+  M().Tune(notes);
+}
 
 // --- Clock ---
 
@@ -198,11 +230,21 @@ uint32_t BiosTicks() {
 void Open(int number, std::string_view name, FileMode mode, Folder folder) {
   M().files().Open(number, name, mode, folder);
 }
-void Close(int number) { M().files().Close(number); }
-std::optional<uint8_t> GetByte(int number) { return M().files().ReadByte(number); }
-std::size_t GetBytes(int number, std::span<uint8_t> bytes) { return M().files().Read(number, bytes); }
-void PrintToFile(int number, std::string_view bytes) { M().files().Write(number, bytes); }
-void Kill(std::string_view name) { M().files().Remove(name); }
+void Close(int number) {
+  M().files().Close(number);
+}
+std::optional<uint8_t> GetByte(int number) {
+  return M().files().ReadByte(number);
+}
+std::size_t GetBytes(int number, std::span<uint8_t> bytes) {
+  return M().files().Read(number, bytes);
+}
+void PrintToFile(int number, std::string_view bytes) {
+  M().files().Write(number, bytes);
+}
+void Kill(std::string_view name) {
+  M().files().Remove(name);
+}
 
 // --- Mouse driver ---
 
@@ -225,6 +267,8 @@ void MouseInterrupt(MouseRegisters& registers) {
 
 // --- Ending ---
 
-void Stop(int status, const std::string& message) { throw ProgramStop{status, message}; }
+void Stop(int status, const std::string& message) {
+  throw ProgramStop{status, message};
+}
 
 }  // namespace pc

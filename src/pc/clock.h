@@ -17,6 +17,8 @@ inline uint32_t TicksAt(double ms) {
 }
 
 // The first tick boundary strictly after `ms`.
-inline double NextTickMs(double ms) { return (TicksAt(ms) + 1.0) * kMsPerTick; }
+inline double NextTickMs(double ms) {
+  return (TicksAt(ms) + 1.0) * kMsPerTick;
+}
 
 }  // namespace pc

@@ -39,7 +39,9 @@ std::string ToUpper(std::string_view name) {
   return upper;
 }
 
-bool HasPath(std::string_view name) { return name.find_first_of("\\/:") != std::string_view::npos; }
+bool HasPath(std::string_view name) {
+  return name.find_first_of("\\/:") != std::string_view::npos;
+}
 
 std::string Describe(std::string_view what, std::string_view name) {
   return std::string(what) + " " + std::string(name);
@@ -100,8 +102,7 @@ fs::path DosFiles::Resolve(std::string_view name, Folder folder) const {
   const fs::path& directory = folder == Folder::Program ? program_ : current_;
   std::string wanted = ToUpper(name);
   std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
     std::string entry = it->path().filename().string();
     if (ToUpper(entry) == wanted) return it->path();
   }
@@ -140,9 +141,13 @@ void DosFiles::Open(int number, std::string_view name, FileMode mode, Folder fol
   open_[number] = std::move(file);
 }
 
-void DosFiles::Close(int number) { open_.erase(number); }
+void DosFiles::Close(int number) {
+  open_.erase(number);
+}
 
-void DosFiles::CloseAll() { open_.clear(); }
+void DosFiles::CloseAll() {
+  open_.clear();
+}
 
 std::optional<uint8_t> DosFiles::ReadByte(int number) {
   uint8_t byte = 0;
@@ -153,7 +158,8 @@ std::optional<uint8_t> DosFiles::ReadByte(int number) {
 std::size_t DosFiles::Read(int number, std::span<uint8_t> bytes) {
   auto it = open_.find(number);
   if (it == open_.end()) {
-    throw PlatformError(kBadFileNameOrNumber, "file number " + std::to_string(number) + " is not open");
+    throw PlatformError(kBadFileNameOrNumber,
+                        "file number " + std::to_string(number) + " is not open");
   }
   OpenFile& file = *it->second;
   if (file.lastWasWrite) {
@@ -164,7 +170,8 @@ std::size_t DosFiles::Read(int number, std::span<uint8_t> bytes) {
   if (count < bytes.size() && std::ferror(file.stream)) {
     int error = errno;
     std::clearerr(file.stream);
-    throw PlatformError(kPathFileAccessError, std::string("cannot read file: ") + std::strerror(error));
+    throw PlatformError(kPathFileAccessError,
+                        std::string("cannot read file: ") + std::strerror(error));
   }
   return count;
 }
@@ -172,7 +179,8 @@ std::size_t DosFiles::Read(int number, std::span<uint8_t> bytes) {
 void DosFiles::Write(int number, std::string_view bytes) {
   auto it = open_.find(number);
   if (it == open_.end()) {
-    throw PlatformError(kBadFileNameOrNumber, "file number " + std::to_string(number) + " is not open");
+    throw PlatformError(kBadFileNameOrNumber,
+                        "file number " + std::to_string(number) + " is not open");
   }
   OpenFile& file = *it->second;
   if (!file.lastWasWrite) {

@@ -48,6 +48,8 @@ std::optional<KeyWord> BiosKeyboard::Pop() {
   return KeyWord{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
 }
 
-bool BiosKeyboard::Empty() const { return memory_.PeekWord(kHead) == memory_.PeekWord(kTail); }
+bool BiosKeyboard::Empty() const {
+  return memory_.PeekWord(kHead) == memory_.PeekWord(kTail);
+}
 
 }  // namespace pc

@@ -23,7 +23,8 @@ LowMemory::LowMemory() {
   PokeWord(kCtrlBreakVector + 2, kDosBreakSegment);
 
   constexpr uint16_t kComBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  for (uint16_t i = 0; i < 4; ++i) PokeWord(static_cast<uint16_t>(kComBaseAddresses + 2 * i), kComBases[i]);
+  for (uint16_t i = 0; i < 4; ++i)
+    PokeWord(static_cast<uint16_t>(kComBaseAddresses + 2 * i), kComBases[i]);
 
   // The type-ahead buffer: 16 slots from 40:001E to 40:003D, empty.
   PokeWord(kKeyboardBufferStart, 0x001E);

@@ -35,9 +35,13 @@ void Machine::PressCtrlBreak() {
   throw ProgramStop{1, "^C"};
 }
 
-void Machine::MoveMouse(int x, int y) { mouse_.Moved(x, y); }
+void Machine::MoveMouse(int x, int y) {
+  mouse_.Moved(x, y);
+}
 
-void Machine::MouseButton(int button, bool down) { mouse_.Button(button, down); }
+void Machine::MouseButton(int button, bool down) {
+  mouse_.Button(button, down);
+}
 
 void Machine::EmptyKeyPoll() {
   if (!progress_) {
@@ -80,6 +84,8 @@ Machine& CurrentMachine() {
   return *installedMachine;
 }
 
-void InstallMachine(Machine* machine) { installedMachine = machine; }
+void InstallMachine(Machine* machine) {
+  installedMachine = machine;
+}
 
 }  // namespace pc

@@ -29,7 +29,7 @@ class MouseDriver {
   void SetScreenSize(int width, int height);
 
   // Notifications from the host.
-  void Moved(int x, int y);  // clamped to the limits
+  void Moved(int x, int y);            // clamped to the limits
   void Button(int button, bool down);  // 0 left, 1 right, 2 middle
 
   bool installed() const { return installed_; }

@@ -8,8 +8,8 @@ namespace pc {
 namespace {
 
 [[noreturn]] void Reject(const char* variable, std::string_view value, const char* accepted) {
-  throw SettingsError(std::string(variable) + "=\"" + std::string(value) + "\" is not valid: " +
-                      accepted);
+  throw SettingsError(std::string(variable) + "=\"" + std::string(value) +
+                      "\" is not valid: " + accepted);
 }
 
 // "vga", "hercules", both comma-separated in either order, or "none".
@@ -62,13 +62,14 @@ MachineSettings ReadMachineSettings(const std::function<const char*(const char*)
   if (const char* value = lookup("PALACE_DISPLAYS")) {
     ReadDisplays("PALACE_DISPLAYS", value, settings);
   }
-  if (const char* value = lookup("PALACE_MOUSE")) settings.hasMouse = ReadFlag("PALACE_MOUSE", value);
-  constexpr const char* kComNames[4] = {"PALACE_COM1", "PALACE_COM2", "PALACE_COM3",
-                                        "PALACE_COM4"};
+  if (const char* value = lookup("PALACE_MOUSE"))
+    settings.hasMouse = ReadFlag("PALACE_MOUSE", value);
+  constexpr const char* kComNames[4] = {"PALACE_COM1", "PALACE_COM2", "PALACE_COM3", "PALACE_COM4"};
   for (std::size_t i = 0; i < 4; ++i) {
     if (const char* value = lookup(kComNames[i])) settings.com[i] = value;
   }
-  if (const char* value = lookup("PALACE_SCALE")) settings.scale = ReadPositive("PALACE_SCALE", value);
+  if (const char* value = lookup("PALACE_SCALE"))
+    settings.scale = ReadPositive("PALACE_SCALE", value);
   if (const char* value = lookup("PALACE_FULLSCREEN")) {
     settings.fullscreen = ReadFlag("PALACE_FULLSCREEN", value);
   }

@@ -95,7 +95,10 @@ TEST_F(BoardDrawingTest, BannerFollowsTheMoveCount) {
   const struct {
     int movesPlayed;
     const char* banner;
-  } cases[] = {{0, "Red's Turn  "}, {1, "Green's Turn"}, {2, "Red's Turn  "}, {7, "Green's Turn"},
+  } cases[] = {{0, "Red's Turn  "},
+               {1, "Green's Turn"},
+               {2, "Red's Turn  "},
+               {7, "Green's Turn"},
                {676, "Red's Turn  "}};
   DrawBoard();
   for (const auto& c : cases) {

@@ -28,10 +28,9 @@ class PcegenTest : public ::testing::Test {
   int Run(const std::string& map, std::string& message) {
     std::ofstream(folder_ / "map.txt") << map;
     fs::remove(folder_ / "out.PCE");
-    const std::string command = std::string(PALACE_BIN_DIR) + "/pcegen " +
-                                (folder_ / "map.txt").string() + " " +
-                                (folder_ / "out.PCE").string() + " 2>" +
-                                (folder_ / "err.txt").string();
+    const std::string command =
+        std::string(PALACE_BIN_DIR) + "/pcegen " + (folder_ / "map.txt").string() + " " +
+        (folder_ / "out.PCE").string() + " 2>" + (folder_ / "err.txt").string();
     const int result = std::system(command.c_str());
     std::ifstream err(folder_ / "err.txt");
     message.assign(std::istreambuf_iterator<char>(err), {});
@@ -63,12 +62,11 @@ TEST_F(PcegenTest, EncodesPlanesRowsAndSideColour) {
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4),
             (std::vector<uint8_t>{26, 0, 26, 0}));
   // Row 0: background 2 everywhere, so plane 1 holds all 26 pixels.
-  const std::array<uint8_t, 16> row0 = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xC0,
-                                        0, 0, 0, 0, 0,    0,    0,    0};
+  const std::array<uint8_t, 16> row0 = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_TRUE(std::equal(row0.begin(), row0.end(), bytes.begin() + 4));
   // Row 1: strokes (15) at x 0 and 9 set every plane.
-  const std::array<uint8_t, 16> row1 = {0x80, 0x40, 0,    0,    0xFF, 0xFF, 0xFF, 0xC0,
-                                        0x80, 0x40, 0,    0,    0x80, 0x40, 0,    0};
+  const std::array<uint8_t, 16> row1 = {0x80, 0x40, 0, 0, 0xFF, 0xFF, 0xFF, 0xC0,
+                                        0x80, 0x40, 0, 0, 0x80, 0x40, 0,    0};
   EXPECT_TRUE(std::equal(row1.begin(), row1.end(), bytes.begin() + 20));
   // The last pixel of the last row is bit 6 of each plane's fourth byte:
   // planes 2 and 3 hold the stroke alone, plane 1 the background beside it too.

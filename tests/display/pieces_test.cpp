@@ -1,12 +1,11 @@
 #include "display/pieces.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
 #include <set>
-
-#include <unistd.h>
 
 #include "display/board_drawing.h"
 #include "screen_fixture.h"
@@ -25,9 +24,9 @@ struct PieceName {
   const char* name;
 };
 constexpr PieceName kPieceNames[] = {
-    {'A', "king1"}, {'a', "king2"},  {'B', "guard1"}, {'b', "guard2"}, {'C', "eleph1"},
+    {'A', "king1"},  {'a', "king2"},  {'B', "guard1"}, {'b', "guard2"}, {'C', "eleph1"},
     {'c', "eleph2"}, {'D', "horse1"}, {'E', "car1"},   {'F', "canon1"}, {'d', "horse2"},
-    {'e', "car2"},  {'f', "canon2"}, {'G', "pawn1"},  {'g', "pawn2"}};
+    {'e', "car2"},   {'f', "canon2"}, {'G', "pawn1"},  {'g', "pawn2"}};
 
 // The 26 rows of a piece's text pixel map.
 std::vector<std::string> ReadMap(const std::string& name) {
@@ -81,7 +80,7 @@ TEST_F(PiecesTest, EveryPictureIsDrawnAsItsMapOnTheSidesFill) {
       }
     }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(Pixel(X(file) + H(), Y(rank)), kWhite);  // the rim
+    EXPECT_EQ(Pixel(X(file) + H(), Y(rank)), kWhite);     // the rim
     EXPECT_EQ(Pixel(X(file) + H() + 1, Y(rank)), kGrey);  // the grid beyond it
   }
   EXPECT_TRUE(PointerVisible());
@@ -136,7 +135,7 @@ TEST_F(PiecesTest, ClearSquareKeepsOnlyTheBoardsLines) {
 
 TEST_F(PiecesTest, ClearSquareAwayFromTheDiagonalsRestoresTheBoardPicture) {
   const std::vector<uint8_t> board = Pixels();
-  const std::set<std::pair<int, int>> diagonalPoints = {{4, 1}, {6, 1}, {5, 2}, {4, 3}, {6, 3},
+  const std::set<std::pair<int, int>> diagonalPoints = {{4, 1}, {6, 1}, {5, 2}, {4, 3},  {6, 3},
                                                         {4, 8}, {6, 8}, {5, 9}, {4, 10}, {6, 10}};
   for (int rank = 1; rank <= 10; ++rank) {
     for (int file = 1; file <= 9; ++file) {
@@ -163,9 +162,8 @@ TEST_F(PiecesTest, ClearSquareRedrawsThePalaceDiagonalsThroughThePoint) {
   const struct {
     int file, rank;
     bool above, below;
-  } cases[] = {{5, 2, true, true}, {5, 9, true, true},   {4, 1, false, true},
-               {4, 8, false, true}, {4, 3, true, false}, {4, 10, true, false},
-               {5, 1, false, false}};
+  } cases[] = {{5, 2, true, true},  {5, 9, true, true},   {4, 1, false, true}, {4, 8, false, true},
+               {4, 3, true, false}, {4, 10, true, false}, {5, 1, false, false}};
   for (const auto& c : cases) {
     DrawPiece('b', c.file, c.rank);
     ClearSquare(c.file, c.rank);
@@ -181,7 +179,7 @@ TEST_F(PiecesTest, ClearSquareRedrawsThePalaceDiagonalsThroughThePoint) {
 
 TEST_F(PiecesTest, EraseCursorMarkOnEmptySquaresRestoresTheGrid) {
   const std::vector<uint8_t> board = Pixels();
-  const std::set<std::pair<int, int>> diagonalPoints = {{4, 1}, {6, 1}, {5, 2}, {4, 3}, {6, 3},
+  const std::set<std::pair<int, int>> diagonalPoints = {{4, 1}, {6, 1}, {5, 2}, {4, 3},  {6, 3},
                                                         {4, 8}, {6, 8}, {5, 9}, {4, 10}, {6, 10}};
   for (int rank = 1; rank <= 10; ++rank) {
     for (int file = 1; file <= 9; ++file) {

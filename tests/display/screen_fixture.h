@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -36,7 +37,9 @@ class ClockOnlyHost : public pc::Host {
 };
 
 // The piece pictures made by the build.
-inline std::filesystem::path PictureFolder() { return PALACE_BIN_DIR; }
+inline std::filesystem::path PictureFolder() {
+  return PALACE_BIN_DIR;
+}
 
 class ScreenTest : public ::testing::Test {
  protected:

@@ -84,10 +84,14 @@ TEST_F(SerialKitTest, BytesArriveInOrderAndReadByteNeverWaits) {
   OpenCom1();
   EXPECT_FALSE(DataWaiting());
   EXPECT_EQ(ReadByte(), 0);
-  device->Send("\x80" "ab\xff");
+  device->Send(
+      "\x80"
+      "ab\xff");
   std::string read;
   while (DataWaiting()) read.push_back(static_cast<char>(ReadByte()));
-  EXPECT_EQ(read, "\x80" "ab\xff");
+  EXPECT_EQ(read,
+            "\x80"
+            "ab\xff");
   EXPECT_EQ(ReadByte(), 0);
 }
 
@@ -149,8 +153,13 @@ TEST_F(SerialKitTest, WithCarrierEveryModeSendsAllAndNothingIsNotified) {
     SetCarrierWatch(mode);
     device->Send("y");
     EXPECT_TRUE(DataWaiting());
-    WriteText("\x80" "a0a1\r\n");
-    EXPECT_EQ(device->TakeSent(), "\x80" "a0a1\r\n") << "mode " << mode;
+    WriteText(
+        "\x80"
+        "a0a1\r\n");
+    EXPECT_EQ(device->TakeSent(),
+              "\x80"
+              "a0a1\r\n")
+        << "mode " << mode;
     EXPECT_FALSE(TakeCarrierLossNotification()) << "mode " << mode;
     ClosePort();
   }

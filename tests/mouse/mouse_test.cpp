@@ -70,10 +70,11 @@ TEST_F(MouseModuleTest, ButtonStatesOtherThanOneTwoThreeReportNeither) {
     int pressedMask;
     bool left, right;
   };
-  const Case cases[] = {{0, false, false}, {1, true, false},  {2, false, true}, {3, true, true},
+  const Case cases[] = {{0, false, false}, {1, true, false},  {2, false, true},  {3, true, true},
                         {4, false, false}, {5, false, false}, {6, false, false}, {7, false, false}};
   for (const Case& c : cases) {
-    for (int button = 0; button < 3; ++button) driver().Button(button, (c.pressedMask >> button) & 1);
+    for (int button = 0; button < 3; ++button)
+      driver().Button(button, (c.pressedMask >> button) & 1);
     int row, column;
     bool left = !c.left, right = !c.right;
     MouseStatus(row, column, left, right);

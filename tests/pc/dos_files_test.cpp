@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 class DosFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("dos_files_test_" + std::to_string(std::random_device{}()));
+    folder_ =
+        fs::temp_directory_path() / ("dos_files_test_" + std::to_string(std::random_device{}()));
     fs::create_directories(folder_ / "program");
     fs::create_directories(folder_ / "current");
   }
@@ -51,9 +51,8 @@ class DosFilesTest : public ::testing::Test {
 
 TEST_F(DosFilesTest, NameCheck) {
   const char* good[] = {"A", "XQGAME.G00", "king1.PCE", "12345678.123", "A-B_C.$$$", "~{}.!#"};
-  const char* bad[] = {"",     ".G00",      "123456789",  "A.1234", "A.B.C", "A B",
-                       "A*",   "A?.TXT",    "A+B",        "A.",     "A;B",   "A\"",
-                       "A<B",  "A[1]",      "A=B",        ",",      "A|B",   "."};
+  const char* bad[] = {"",   ".G00", "123456789", "A.1234", "A.B.C", "A B", "A*", "A?.TXT", "A+B",
+                       "A.", "A;B",  "A\"",       "A<B",    "A[1]",  "A=B", ",",  "A|B",    "."};
   for (const char* name : good) EXPECT_TRUE(DosFiles::IsValidDosName(name)) << name;
   for (const char* name : bad) EXPECT_FALSE(DosFiles::IsValidDosName(name)) << name;
 }

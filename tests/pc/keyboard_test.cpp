@@ -100,7 +100,8 @@ TEST(BiosKeyboardTest, FifteenKeysWrittenDirectlyAreAllRead) {
   BiosKeyboard keyboard(memory);
   memory.Poke(0x041A, 0x1E);
   memory.Poke(0x041C, 0x1E + 30);
-  for (int i = 0; i < 15; ++i) memory.Poke(static_cast<uint16_t>(0x041E + 2 * i), 'A' + i);
+  for (int i = 0; i < 15; ++i)
+    memory.Poke(static_cast<uint16_t>(0x041E + 2 * i), static_cast<uint8_t>('A' + i));
   int count = 0;
   while (auto key = keyboard.Pop()) {
     EXPECT_EQ(key->character, 'A' + count);

@@ -75,8 +75,8 @@ TEST(SerialDeviceFactory, AcceptsNoneAndRefusesTheRest) {
     const char* setting;
     bool accepted;
   };
-  const Case cases[] = {{"none", true},  {"NONE", true},       {" none ", true},
-                        {"", false},     {"nothing", false},   {"tcp:localhost:23", false},
+  const Case cases[] = {{"none", true},    {"NONE", true},     {" none ", true},
+                        {"", false},       {"nothing", false}, {"tcp:localhost:23", false},
                         {"none,x", false}, {"scripted", false}};
   IoLoop loop;
   for (const Case& c : cases) {

@@ -33,8 +33,8 @@ class UartTest : public ::testing::Test {
 };
 
 TEST(UartAlone, NothingAttachedReadsLowLinesAndLosesWhatIsSent) {
-  for (SerialDevice* attached : {static_cast<SerialDevice*>(nullptr),
-                                 static_cast<SerialDevice*>(new NoDevice)}) {
+  for (SerialDevice* attached :
+       {static_cast<SerialDevice*>(nullptr), static_cast<SerialDevice*>(new NoDevice)}) {
     Uart uart(0x2F8, 3, nullptr);
     uart.Connect(attached);
     EXPECT_EQ(uart.Read(kUartModemStatus), 0);

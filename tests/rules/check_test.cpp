@@ -22,16 +22,16 @@ std::vector<int> TonesHz(const std::vector<LoggedNote>& notes) {
 
 const std::vector<int> kCheckTune = {1047, 1175, 1319, 1568, 4186};
 
-// Red: general (4, 10), chariot (5, 8). Green: general (5, 1), soldier (1, 4).
+// Red: general (4, 10), chariot (9, 5). Green: general (5, 1), soldier (1, 4).
 constexpr const char* kChariotCheck =
     "....a....\n"
     ".........\n"
     ".........\n"
     "g........\n"
+    "........E\n"
     ".........\n"
     ".........\n"
     ".........\n"
-    "....E....\n"
     ".........\n"
     "...A.....\n"
     "red\n";
@@ -39,7 +39,7 @@ constexpr const char* kChariotCheck =
 TEST_F(RulesTest, CheckIsAnnouncedOnceAndTheAnswerIsNever) {
   SetPosition(kChariotCheck);
 
-  ASSERT_TRUE(PutDown(5, 8, 5, 5));
+  ASSERT_TRUE(PutDown(9, 5, 5, 5));
   EXPECT_EQ(CheckCells(), kCheck);
   EXPECT_EQ(CheckMemo, 2);
   EXPECT_EQ(TonesHz(host_.notes), kCheckTune);
@@ -66,24 +66,24 @@ TEST_F(RulesTest, CheckIsAnnouncedOnceAndTheAnswerIsNever) {
   EXPECT_EQ(host_.notes.size(), 10u);
 }
 
-// Red: general (4, 10), chariot (5, 8). Green: general (5, 1), chariot (4, 2)
+// Red: general (4, 10), chariot (9, 5). Green: general (5, 1), chariot (4, 2)
 // held back by the horse (4, 5).
 constexpr const char* kCheckAnsweredWithCheck =
     "....a....\n"
     "...e.....\n"
     ".........\n"
     ".........\n"
-    "...d.....\n"
+    "...d....E\n"
     ".........\n"
     ".........\n"
-    "....E....\n"
+    ".........\n"
     ".........\n"
     "...A.....\n"
     "red\n";
 
 TEST_F(RulesTest, TheAnswerToACheckIsNotAnnouncedEvenWhenItGivesCheck) {
   SetPosition(kCheckAnsweredWithCheck);
-  ASSERT_TRUE(PutDown(5, 8, 5, 5));
+  ASSERT_TRUE(PutDown(9, 5, 5, 5));
   EXPECT_EQ(CheckCells(), kCheck);
 
   // The horse blocks the chariot and uncovers its own chariot on file 4.
@@ -107,21 +107,21 @@ TEST_F(RulesTest, AMoveWithoutCheckErasesAStaleNotice) {
 
 TEST_F(RulesTest, APinnedPieceStillGivesCheck) {
   // The red cannon (5, 7) is pinned by the green chariot (5, 3), which is also
-  // its screen toward the green general.
+  // its screen toward the green general once the horse (5, 2) moves away.
   SetPosition(
       "....a....\n"
-      ".........\n"
+      "....D....\n"
       "....e....\n"
       ".........\n"
       ".........\n"
       ".........\n"
-      "G...F....\n"
+      "....F....\n"
       ".........\n"
       ".........\n"
       "....A....\n"
       "red\n");
   EXPECT_FALSE(PutDown(5, 7, 4, 7));
-  ASSERT_TRUE(PutDown(1, 7, 1, 6));
+  ASSERT_TRUE(PutDown(5, 2, 3, 3));
   EXPECT_EQ(CheckCells(), kCheck);
   EXPECT_EQ(TonesHz(host_.notes), kCheckTune);
 }
@@ -137,7 +137,7 @@ struct LostGeneralCase {
 
 TEST_F(RulesTest, PositionsWithoutTheirGeneralsGetDefinedAnswers) {
   const LostGeneralCase cases[] = {
-      {"no red general: nothing to leave attacked, check still given",
+      {"no red general: the move is tested by its rule alone",
        "....a....\n.........\n.........\n.........\n....e....\n"
        ".........\n.........\n.........\n.........\nE........\nred\n",
        {1, 10},

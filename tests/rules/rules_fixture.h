@@ -64,6 +64,12 @@ class RulesTest : public ::testing::Test {
     ComputeScreenGeometry(12);
     FillPixelTables();
     CreatePieceImages();
+    // One black pixel for every picture: a drawn piece is its rim and fill
+    // alone, so the centre of a point shows the side's colour.
+    for (PieceImage& image : PieceImages) {
+      image[0] = 1;
+      image[1] = 1;
+    }
     ClearBoard();
     SetUpInitialPosition();
     MoveList.fill("");

@@ -21,9 +21,9 @@ constexpr double kPatienceMs = 60000;
 // An output file that cannot be written ends the run like any failing
 // platform operation.
 [[noreturn]] void ThrowWriteFailure(const Step& step) {
-  throw pc::PlatformError(pc::kPathFileAccessError,
-                          "script line " + std::to_string(step.lineNumber) + ": cannot write " +
-                              step.file);
+  throw pc::PlatformError(
+      pc::kPathFileAccessError,
+      "script line " + std::to_string(step.lineNumber) + ": cannot write " + step.file);
 }
 
 }  // namespace

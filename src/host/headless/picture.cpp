@@ -10,9 +10,9 @@ namespace {
 // The pointer, hot spot at the top left: 'X' outline (black), 'o' fill
 // (white), blank transparent.
 constexpr const char* kPointer[] = {
-    "X          ", "XX         ", "XoX        ", "XooX       ", "XoooX      ", "XooooX     ",
-    "XoooooX    ", "XooooooX   ", "XoooooooX  ", "XooooXXXXX ", "XooXooX    ", "XoX XooX   ",
-    "XX   XooX  ", "      XooX ", "       XX  ",
+    "X          ", "XX         ", "XoX        ", "XooX       ", "XoooX      ",
+    "XooooX     ", "XoooooX    ", "XooooooX   ", "XoooooooX  ", "XooooXXXXX ",
+    "XooXooX    ", "XoX XooX   ", "XX   XooX  ", "      XooX ", "       XX  ",
 };
 
 void PutRgb(Picture& picture, int x, int y, uint32_t rgb) {

@@ -18,12 +18,12 @@ struct NamedKey {
 
 // PC scan codes (set 1) of the named keys; extended keys read as character 0.
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},    {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
-    {"Space", 32, 0x39}, {"Up", 0, 0x48},      {"Down", 0, 0x50},      {"Left", 0, 0x4B},
-    {"Right", 0, 0x4D},  {"Home", 0, 0x47},    {"End", 0, 0x4F},       {"PgUp", 0, 0x49},
-    {"PgDn", 0, 0x51},   {"F1", 0, 0x3B},      {"F2", 0, 0x3C},        {"F3", 0, 0x3D},
-    {"F4", 0, 0x3E},     {"F5", 0, 0x3F},      {"F6", 0, 0x40},        {"F7", 0, 0x41},
-    {"F8", 0, 0x42},     {"F9", 0, 0x43},      {"F10", 0, 0x44},
+    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01}, {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
+    {"Space", 32, 0x39}, {"Up", 0, 0x48},   {"Down", 0, 0x50},      {"Left", 0, 0x4B},
+    {"Right", 0, 0x4D},  {"Home", 0, 0x47}, {"End", 0, 0x4F},       {"PgUp", 0, 0x49},
+    {"PgDn", 0, 0x51},   {"F1", 0, 0x3B},   {"F2", 0, 0x3C},        {"F3", 0, 0x3D},
+    {"F4", 0, 0x3E},     {"F5", 0, 0x3F},   {"F6", 0, 0x40},        {"F7", 0, 0x41},
+    {"F8", 0, 0x42},     {"F9", 0, 0x43},   {"F10", 0, 0x44},
 };
 
 // The US layout: for each printable ASCII character, the scan code of the
@@ -134,7 +134,8 @@ class LineParser {
     int count = 1;
     if (words.size() == 2) {
       auto parsed = ParseInteger(words[1]);
-      if (!parsed || *parsed < 1) Fail("the count \"" + std::string(words[1]) + "\" is not a number of 1 or more");
+      if (!parsed || *parsed < 1)
+        Fail("the count \"" + std::string(words[1]) + "\" is not a number of 1 or more");
       count = *parsed;
     }
     bool ctrlBreak = EqualsIgnoringCase(words[0], "Ctrl+Break");
@@ -201,7 +202,8 @@ class LineParser {
   void ParseWait(const std::vector<std::string_view>& words) {
     ExpectCount(words, 1, "wait MS");
     auto ms = ParseInteger(words[0]);
-    if (!ms || *ms < 0) Fail("the time \"" + std::string(words[0]) + "\" is not a number of milliseconds");
+    if (!ms || *ms < 0)
+      Fail("the time \"" + std::string(words[0]) + "\" is not a number of milliseconds");
     Add(StepKind::Wait).ms = *ms;
   }
 

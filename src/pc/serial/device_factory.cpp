@@ -18,8 +18,9 @@ std::string Normalised(std::string_view setting) {
   while (!setting.empty() && blank(setting.front())) setting.remove_prefix(1);
   while (!setting.empty() && blank(setting.back())) setting.remove_suffix(1);
   std::string text(setting);
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
   return text;
 }
 
@@ -39,6 +40,8 @@ std::unique_ptr<SerialDevice> MakeSerialDevice(std::string_view setting, IoLoop&
   return std::make_unique<NoDevice>();
 }
 
-void CheckSerialDeviceSetting(std::string_view setting) { ParseDeviceKind(setting); }
+void CheckSerialDeviceSetting(std::string_view setting) {
+  ParseDeviceKind(setting);
+}
 
 }  // namespace pc

@@ -64,7 +64,9 @@ void IoLoop::Stop() {
   watches_.clear();
 }
 
-bool IoLoop::OnIoThread() const { return thread_.get_id() == std::this_thread::get_id(); }
+bool IoLoop::OnIoThread() const {
+  return thread_.get_id() == std::this_thread::get_id();
+}
 
 void IoLoop::StartLocked() {
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });

@@ -16,12 +16,17 @@ SerialPorts::SerialPorts(Host& host, const MachineSettings& settings) {
     try {
       Attach(i + 1, MakeSerialDevice(settings.com[i], ioLoop_));
     } catch (const SettingsError& error) {
+      Shutdown();
       throw SettingsError("PALACE_COM" + std::to_string(i + 1) + ": " + error.what());
     }
   }
 }
 
 SerialPorts::~SerialPorts() {
+  Shutdown();
+}
+
+void SerialPorts::Shutdown() {
   // Device callbacks on the I/O thread reach the UARTs: end them first.
   ioLoop_.Stop();
   for (auto& uart : uarts_) uart->Connect(nullptr);
@@ -43,7 +48,9 @@ void SerialPorts::Write(uint16_t port, uint8_t value) {
   if (Uart* uart = UartFor(port)) uart->Write(static_cast<uint16_t>(port - uart->base()), value);
 }
 
-Uart& SerialPorts::uart(int com) { return *uarts_.at(com - 1); }
+Uart& SerialPorts::uart(int com) {
+  return *uarts_.at(com - 1);
+}
 
 Uart* SerialPorts::UartAt(uint16_t base) {
   for (auto& uart : uarts_) {
@@ -59,7 +66,9 @@ void SerialPorts::Attach(int com, std::unique_ptr<SerialDevice> device) {
   devices_.at(com - 1) = std::move(device);
 }
 
-SerialDevice& SerialPorts::device(int com) { return *devices_.at(com - 1); }
+SerialDevice& SerialPorts::device(int com) {
+  return *devices_.at(com - 1);
+}
 
 Uart* SerialPorts::UartFor(uint16_t port) {
   for (auto& uart : uarts_) {

@@ -45,10 +45,11 @@ class SerialPorts {
 
  private:
   Uart* UartFor(uint16_t port);
+  void Shutdown();
 
   IoLoop ioLoop_;
-  std::array<std::unique_ptr<Uart>, kComPortCount> uarts_;
   std::array<std::unique_ptr<SerialDevice>, kComPortCount> devices_;
+  std::array<std::unique_ptr<Uart>, kComPortCount> uarts_;
 };
 
 }  // namespace pc

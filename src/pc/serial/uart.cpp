@@ -70,9 +70,9 @@ uint8_t Uart::Read(uint16_t offset) {
     case kUartModemControl:
       return mcr_;
     case kUartLineStatus: {
-      const uint8_t lsr = static_cast<uint8_t>((dataReady_ ? kLsrDataReady : 0) |
-                                               (overrun_ ? kLsrOverrun : 0) | kLsrThrEmpty |
-                                               kLsrTransmitterEmpty);
+      const uint8_t lsr =
+          static_cast<uint8_t>((dataReady_ ? kLsrDataReady : 0) | (overrun_ ? kLsrOverrun : 0) |
+                               kLsrThrEmpty | kLsrTransmitterEmpty);
       overrun_ = false;
       return lsr;
     }

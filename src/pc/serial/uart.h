@@ -25,7 +25,7 @@
 namespace pc {
 
 // Register offsets from the I/O base.
-inline constexpr uint16_t kUartData = 0;  // RBR/THR, or the divisor's low byte with DLAB
+inline constexpr uint16_t kUartData = 0;             // RBR/THR, or the divisor's low byte with DLAB
 inline constexpr uint16_t kUartInterruptEnable = 1;  // IER, or the divisor's high byte with DLAB
 inline constexpr uint16_t kUartInterruptId = 2;      // IIR
 inline constexpr uint16_t kUartLineControl = 3;      // LCR

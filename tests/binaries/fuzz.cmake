@@ -1,0 +1,5 @@
+# The game-file reader under libFuzzer with the address and undefined-behaviour
+# sanitizers, for a bounded time from the fixture game files.
+add_test(NAME game_file_fuzz
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/fuzz 20)
+set_tests_properties(game_file_fuzz PROPERTIES TIMEOUT 180)

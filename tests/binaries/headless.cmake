@@ -1,0 +1,10 @@
+# The headless binary itself: a run that starts the game and quits ends with
+# status 0; a script that leaves the game running ends with status 3.
+file(WRITE ${CMAKE_BINARY_DIR}/quit.script "key q\nkey y\n")
+file(WRITE ${CMAKE_BINARY_DIR}/still-running.script "key Up\n")
+add_test(NAME headless_binary_quits
+  COMMAND palace-rivers-headless ${CMAKE_BINARY_DIR}/quit.script
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+add_test(NAME headless_binary_powered_off
+  COMMAND sh -c "$<TARGET_FILE:palace-rivers-headless> ${CMAKE_BINARY_DIR}/still-running.script; test $? -eq 3"
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -45,14 +45,17 @@ void SetUpMouse() {
 // Points interrupt 1Bh at F000:FF53, the BIOS's return-only handler, after
 // keeping the four bytes it held.
 void SwitchCtrlBreakOff() {
-  for (int i = 0; i < 4; ++i) SavedBreakVector[i] = pc::Peek(0, static_cast<uint16_t>(kBreakVectorOffset + i));
+  for (int i = 0; i < 4; ++i)
+    SavedBreakVector[i] = pc::Peek(0, static_cast<uint16_t>(kBreakVectorOffset + i));
   const uint8_t biosIret[4] = {0x53, 0xFF, 0x00, 0xF0};
-  for (int i = 0; i < 4; ++i) pc::Poke(0, static_cast<uint16_t>(kBreakVectorOffset + i), biosIret[i]);
+  for (int i = 0; i < 4; ++i)
+    pc::Poke(0, static_cast<uint16_t>(kBreakVectorOffset + i), biosIret[i]);
 }
 
 void RestoreCtrlBreak() {
   for (int i = 0; i < 4; ++i) {
-    pc::Poke(0, static_cast<uint16_t>(kBreakVectorOffset + i), static_cast<uint8_t>(SavedBreakVector[i]));
+    pc::Poke(0, static_cast<uint16_t>(kBreakVectorOffset + i),
+             static_cast<uint8_t>(SavedBreakVector[i]));
   }
 }
 
@@ -87,7 +90,9 @@ int RunProgram() {
   return 0;
 }
 
-void Beep() { pc::Sound(440, 0.5); }
+void Beep() {
+  pc::Sound(440, 0.5);
+}
 
 TrapAction ErrorTrap(int errorNumber) {
   if (errorNumber == pc::kIllegalFunctionCall && ModeTrialActive) {

@@ -23,9 +23,13 @@ void SendByte(char byte) {
 
 }  // namespace
 
-void SendNewGameMessage() { SendByte(kNewGameMessage); }
+void SendNewGameMessage() {
+  SendByte(kNewGameMessage);
+}
 
-void SendGiveUpMessage() { SendByte(kGiveUpMessage); }
+void SendGiveUpMessage() {
+  SendByte(kGiveUpMessage);
+}
 
 void SendDisconnectAndClose() {
   if (!LinkUp) return;

@@ -53,11 +53,15 @@ struct PollEvent {
 bool linkLineFeedDue = false;  // a carriage return came without its line feed
 
 // The cell a pixel lies in (8 x 8 cells counted from 1).
-int CellOf(int pixel) { return pixel / 8 + 1; }
+int CellOf(int pixel) {
+  return pixel / 8 + 1;
+}
 
 // The last cell column of the board for clicks: the cell holding the last
 // pixel of text column 64 (64 in the 8-pixel text cells of mode 12).
-int BoardClickLimit() { return CellOf(64 * pc::TextCellWidth() - 1); }
+int BoardClickLimit() {
+  return CellOf(64 * pc::TextCellWidth() - 1);
+}
 
 // The "(F10) Menu" box as cells: from the lower half of its top line (text
 // row 11) to the end of its middle line (row 12), text columns 64 to 75; in
@@ -124,7 +128,9 @@ void ShowLinkText(int byte) {
   }
 }
 
-bool IsLinkText(int byte) { return (byte >= 32 && byte <= 127) || byte == 8 || byte == 13; }
+bool IsLinkText(int byte) {
+  return (byte >= 32 && byte <= 127) || byte == 8 || byte == 13;
+}
 
 // Polls keyboard, mouse and link without pause until a key, a click or a link
 // command comes.
@@ -311,10 +317,10 @@ int NearestLine(const int* table, int count, int spacing, int cell) {
 void MoveCursorToPointer(int row, int column) {
   if (column > BoardClickLimit()) return;
   const Square before = PlayState.cursor;
-  const int file = NearestLine(ScreenGeometry.FileX.data(), kFiles, ScreenGeometry.FileSpacing,
-                               column);
-  const int rank = NearestLine(ScreenGeometry.RankY.data(), kRanks, ScreenGeometry.RankSpacing,
-                               row);
+  const int file =
+      NearestLine(ScreenGeometry.FileX.data(), kFiles, ScreenGeometry.FileSpacing, column);
+  const int rank =
+      NearestLine(ScreenGeometry.RankY.data(), kRanks, ScreenGeometry.RankSpacing, row);
   if (file != 0) PlayState.cursor.file = file;
   if (rank != 0) PlayState.cursor.rank = rank;
   if (!(PlayState.cursor == before)) EraseCursorMark(before.file, before.rank);

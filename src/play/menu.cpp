@@ -89,7 +89,9 @@ PixelSpan BoxColumns(const ChoiceBox& box) {
   return {(box.firstColumn - 1) * width, box.lastColumn * width - 1};
 }
 
-bool Contains(const PixelSpan& span, int pixel) { return pixel >= span.first && pixel <= span.last; }
+bool Contains(const PixelSpan& span, int pixel) {
+  return pixel >= span.first && pixel <= span.last;
+}
 
 // The letter of the box under a pointer cell, or 0. A cell belongs to the box
 // that holds its centre pixel, which makes the cells of mode 12 (8 x 16 text
@@ -123,7 +125,9 @@ bool IsCommandLetter(const std::string& choice) {
 
 // The strip under the menu: the full width of the text rows, and down to
 // pixel row 80, which holds the five rows in both modes.
-int StripRight() { return 80 * pc::TextCellWidth() - 1; }
+int StripRight() {
+  return 80 * pc::TextCellWidth() - 1;
+}
 
 void DrawMenu() {
   const std::vector<std::string>& lines = MenuLines();

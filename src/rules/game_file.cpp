@@ -76,8 +76,8 @@ void ShowNotice(const std::string& notice) {
 }
 
 void ShowRefusal(const std::string& action, const std::string& name, int number) {
-  ShowNotice(action + " " + name + ": " + ErrorName(number) + " (error " +
-             std::to_string(number) + ").");
+  ShowNotice(action + " " + name + ": " + ErrorName(number) + " (error " + std::to_string(number) +
+             ").");
 }
 
 // True when a file of that name opens for reading (it is closed again);
@@ -185,8 +185,7 @@ void ReadGameFile(const std::string& name) {
   }
   pc::Print("Loading ...");
   GameFileContents contents;
-  refusal = RunFileStep(
-      [&] { contents = ParseGameFile([] { return pc::GetByte(kFileNumber); }); });
+  refusal = RunFileStep([&] { contents = ParseGameFile([] { return pc::GetByte(kFileNumber); }); });
   if (refusal) {
     ShowRefusal("Cannot read", name, *refusal);
     return;
@@ -211,8 +210,8 @@ void SaveGame() {
   BeginDialog();
   const std::optional<std::string> proposed = FindDefaultName();
   if (!proposed) {
-    pc::Print("All names " + DefaultFileName(0) + " to " +
-              DefaultFileName(kDefaultNameCount - 1) + " are taken.");
+    pc::Print("All names " + DefaultFileName(0) + " to " + DefaultFileName(kDefaultNameCount - 1) +
+              " are taken.");
   }
   std::string name = AskFileName(proposed);
   if (name.empty() && proposed) name = *proposed;

@@ -15,7 +15,9 @@ constexpr char kLastRedIdentifier[] = "G";
 // Green's codes "a"-"g" are written as "H"-"N": upper case, then 7 on.
 constexpr int kGreenIdentifierShift = 7;
 
-bool IsLowerLetter(uint8_t byte) { return byte >= 'a' && byte <= 'z'; }
+bool IsLowerLetter(uint8_t byte) {
+  return byte >= 'a' && byte <= 'z';
+}
 
 // Reads until `wanted` has been read; false at the end of the source.
 bool SkipPast(const ByteSource& next, uint8_t wanted) {
@@ -26,9 +28,15 @@ bool SkipPast(const ByteSource& next, uint8_t wanted) {
   }
 }
 
-bool IsPieceCode(char code) { return kPieceCodes.find(code) != std::string_view::npos; }
-bool IsFileLetter(char letter) { return letter >= 'a' && letter < 'a' + kFiles; }
-bool IsRankLetter(char letter) { return letter >= 'a' && letter < 'a' + kRanks; }
+bool IsPieceCode(char code) {
+  return kPieceCodes.find(code) != std::string_view::npos;
+}
+bool IsFileLetter(char letter) {
+  return letter >= 'a' && letter < 'a' + kFiles;
+}
+bool IsRankLetter(char letter) {
+  return letter >= 'a' && letter < 'a' + kRanks;
+}
 
 // The properties of the first node, after its ";", up to the ";" that opens
 // the next node.

@@ -81,7 +81,7 @@ expect_exit_0() {
 have_screenshots=false
 command -v import >/dev/null && command -v identify >/dev/null && command -v compare >/dev/null &&
   have_screenshots=true
-shoot() { import -silent -window "$window" "$1" 2>/dev/null; }
+shoot() { timeout 5 import -silent -window "$window" "$1" 2>/dev/null; }
 colours() { shoot "$work/now.png" && identify -format %k "$work/now.png" 2>/dev/null; }
 drawn() { [ "$(colours)" -gt 1 ] 2>/dev/null; }
 changed_from() { shoot "$work/now.png" && ! compare -metric AE "$1" "$work/now.png" null: 2>/dev/null; }
@@ -112,7 +112,7 @@ else
   echo "no ImageMagick: frames not checked"
   sleep 1
 fi
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 act_and_see "the Right key" key Right
 act_and_see "a right click" mousemove --window "$window" 300 300 click 3
 act_and_see "Q in the menu" type q

@@ -17,9 +17,10 @@ using GameLoopTest = GameRunTest;
 
 TEST_F(GameLoopTest, ShortGameByKeys) {
   ScriptBuilder script;
-  script.Move({2, 8}, {5, 8})   // Red's cannon to the centre
-      .Move({2, 1}, {3, 3})     // Green's horse
-      .Move({2, 10}, {3, 8})    // Red's horse
+  script
+      .Move({2, 8}, {5, 8})   // Red's cannon to the centre
+      .Move({2, 1}, {3, 3})   // Green's horse
+      .Move({2, 10}, {3, 8})  // Red's horse
       .Line("screenshot game.png")
       .Line("text -");
   const headless::RunResult result = Run(script.str());
@@ -100,13 +101,12 @@ TEST_P(RefusalTest, PieceGoesBackWithABeep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, RefusalTest,
-    ::testing::Values(Refusal{"SoldierTwoSteps", {5, 7}, {5, 5}, 'G'},
-                      Refusal{"OwnPieceCaptured", {1, 10}, {2, 10}, 'E'},
-                      Refusal{"GreenOnRedsTurn", {5, 4}, {5, 5}, 'g'},
-                      Refusal{"GeneralLeavesPalace", {5, 10}, {5, 7}, 'A'}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest,
+                         ::testing::Values(Refusal{"SoldierTwoSteps", {5, 7}, {5, 5}, 'G'},
+                                           Refusal{"OwnPieceCaptured", {1, 10}, {2, 10}, 'E'},
+                                           Refusal{"GreenOnRedsTurn", {5, 4}, {5, 5}, 'g'},
+                                           Refusal{"GeneralLeavesPalace", {5, 10}, {5, 7}, 'A'}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GameLoopTest, KeysWithoutMeaningBeepAndEdgesStop) {
   // PgUp takes the cursor to rank 1: Up there beeps; x beeps; R is silent.

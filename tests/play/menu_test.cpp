@@ -45,8 +45,8 @@ class MenuTest : public GameTest {
     });
     EXPECT_EQ(Choose([] {}), "") << "cell " << cellRow << "," << cellColumn;
     EXPECT_TRUE(openAfterClick) << "cell " << cellRow << "," << cellColumn;
-    const std::string expected = " " + std::to_string(cellColumn) + "  " +
-                                 std::to_string(cellRow) + " ";
+    const std::string expected =
+        " " + std::to_string(cellColumn) + "  " + std::to_string(cellRow) + " ";
     EXPECT_EQ(report.substr(0, expected.size()), expected);
   }
 };
@@ -76,8 +76,7 @@ TEST_F(MenuTest, EveryLetterInEitherCaseQueuesTheUpperCaseLetter) {
   Start(12);
   for (char letter : std::string("QHTSLNMECG")) {
     EXPECT_EQ(Choose([&] { Key(letter); }), std::string(1, letter));
-    EXPECT_EQ(Choose([&] { Key(static_cast<char>(letter - 'A' + 'a')); }),
-              std::string(1, letter));
+    EXPECT_EQ(Choose([&] { Key(static_cast<char>(letter - 'A' + 'a')); }), std::string(1, letter));
   }
 }
 
@@ -122,10 +121,10 @@ TEST_F(MenuTest, BordersAndEmptyBoxesChooseNothing) {
       {6, 30},  // the middle border line, lower half
       {9, 5},   // the bottom border
       {3, 1},   {3, 10}, {3, 19}, {3, 33}, {3, 42}, {3, 51}, {3, 64},  // bars of line 2
-      {3, 65},  {3, 79},  // the empty box of line 2
-      {7, 1},   {7, 22}, {7, 40}, {7, 54}, {7, 66},                  // bars of line 4
-      {7, 67},  {8, 79},  // the empty box of line 4
-      {20, 30},  // the board
+      {3, 65},  {3, 79},                                               // the empty box of line 2
+      {7, 1},   {7, 22}, {7, 40}, {7, 54}, {7, 66},                    // bars of line 4
+      {7, 67},  {8, 79},                                               // the empty box of line 4
+      {20, 30},                                                        // the board
   };
   for (const auto& [row, column] : cells) ExpectNoChoice(row, column);
 }

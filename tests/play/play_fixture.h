@@ -5,14 +5,15 @@
 // may also look at the screen before it acts.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
-#include "../support/event_queue_host.h"
 #include "display/board_drawing.h"
 #include "display/geometry.h"
 #include "display/pieces.h"
@@ -28,6 +29,35 @@
 namespace play_test {
 
 inline constexpr uint8_t kScanPgUp = 73, kScanPgDn = 81, kScanF10 = 68, kScanEnter = 28;
+
+// Input comes only when the program waits for it: a timed wait (a tone, a
+// pause) lets the clock run on to its deadline and takes no event, so that an
+// event sees the screen as it stands when the program asks for input.
+class InputWaitHost : public pc::Host {
+ public:
+  using Event = std::function<void(pc::Machine&)>;
+  void Then(Event event) { events_.push_back(std::move(event)); }
+  void SetMachine(pc::Machine* machine) { machine_ = machine; }
+
+  double NowMs() override { return nowMs_; }
+  void Wait(std::optional<double> deadlineMs) override {
+    if (deadlineMs) {
+      nowMs_ = std::max(nowMs_, *deadlineMs);
+      return;
+    }
+    if (events_.empty()) throw pc::PowerOff{};
+    Event event = std::move(events_.front());
+    events_.pop_front();
+    event(*machine_);
+  }
+  void Note(double, int, double) override {}
+  void Wake() override {}
+
+ private:
+  pc::Machine* machine_ = nullptr;
+  std::deque<Event> events_;
+  double nowMs_ = 0;
+};
 
 class GameTest : public ::testing::Test {
  protected:
@@ -122,7 +152,7 @@ class GameTest : public ::testing::Test {
   }
 
  private:
-  testing_support::EventQueueHost host_;
+  InputWaitHost host_;
   std::optional<pc::Machine> machine_;
   std::filesystem::path folder_;
 };

@@ -13,7 +13,9 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 std::vector<uint8_t> FixtureBytes(const std::string& name) {
   std::ifstream in(std::string(PALACE_TEST_DATA) + "/fixtures/games/" + name, std::ios::binary);

@@ -79,6 +79,10 @@ void HeadlessHost::RunScriptToNextInput() {
       case StepKind::Sounds:
         WriteSoundLog(step);
         break;
+      case StepKind::Serial:
+        RunSerialCommand(step.lineNumber, step.serial, *machine_, outputFolder_, out_);
+        if (IsSerialInput(step.serial)) return;
+        break;
     }
   }
   poweredOff_ = true;

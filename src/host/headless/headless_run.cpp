@@ -51,6 +51,9 @@ RunResult RunHeadless(std::string_view script, const RunOptions& options,
     result.status = kFailureStatus;
     result.errorOutput =
         "palace-rivers: error " + std::to_string(error.number()) + ": " + error.what() + "\n";
+  } catch (const ScriptError& error) {
+    result.status = kFailureStatus;
+    result.errorOutput = WithLineEnd(error.what());
   } catch (const pc::SettingsError& error) {
     result.status = kFailureStatus;
     result.errorOutput = WithLineEnd(error.what());

@@ -84,6 +84,10 @@ class LineParser {
     std::vector<std::string_view> words = Words(line);
     if (words.empty()) return;
     std::string_view command = words[0];
+    if (command == "serial") {
+      Add(StepKind::Serial).serial = ParseSerialLine(lineNumber_, line);
+      return;
+    }
     if (command == "type") return ParseType(line);
     words.erase(words.begin());
     if (command == "key") return ParseKey(words);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/headless/serial_script.h"
 #include "pc/keyboard.h"
 
 namespace headless {
@@ -23,6 +24,7 @@ enum class StepKind {
   Screenshot,  // file
   Text,        // file ("-" for standard output)
   Sounds,      // file
+  Serial,      // a line for the scripted serial device
 };
 
 struct Step {
@@ -35,6 +37,7 @@ struct Step {
   bool down = false;
   double ms = 0;
   std::string file;
+  SerialCommand serial;
 };
 
 // A line the parser refuses; what() names the line number.

@@ -18,20 +18,32 @@ struct SpecialKey {
 };
 
 constexpr std::array<SpecialKey, 26> kSpecialKeys = {{
-    {SDL_SCANCODE_RETURN, 0x1C, 13},  {SDL_SCANCODE_KP_ENTER, 0x1C, 13},
-    {SDL_SCANCODE_ESCAPE, 0x01, 27},  {SDL_SCANCODE_BACKSPACE, 0x0E, 8},
-    {SDL_SCANCODE_TAB, 0x0F, 9},      {SDL_SCANCODE_UP, 0x48, 0},
-    {SDL_SCANCODE_DOWN, 0x50, 0},     {SDL_SCANCODE_LEFT, 0x4B, 0},
-    {SDL_SCANCODE_RIGHT, 0x4D, 0},    {SDL_SCANCODE_HOME, 0x47, 0},
-    {SDL_SCANCODE_END, 0x4F, 0},      {SDL_SCANCODE_PAGEUP, 0x49, 0},
-    {SDL_SCANCODE_PAGEDOWN, 0x51, 0}, {SDL_SCANCODE_INSERT, 0x52, 0},
-    {SDL_SCANCODE_DELETE, 0x53, 0},   {SDL_SCANCODE_F11, 0x85, 0},
+    {SDL_SCANCODE_RETURN, 0x1C, 13},
+    {SDL_SCANCODE_KP_ENTER, 0x1C, 13},
+    {SDL_SCANCODE_ESCAPE, 0x01, 27},
+    {SDL_SCANCODE_BACKSPACE, 0x0E, 8},
+    {SDL_SCANCODE_TAB, 0x0F, 9},
+    {SDL_SCANCODE_UP, 0x48, 0},
+    {SDL_SCANCODE_DOWN, 0x50, 0},
+    {SDL_SCANCODE_LEFT, 0x4B, 0},
+    {SDL_SCANCODE_RIGHT, 0x4D, 0},
+    {SDL_SCANCODE_HOME, 0x47, 0},
+    {SDL_SCANCODE_END, 0x4F, 0},
+    {SDL_SCANCODE_PAGEUP, 0x49, 0},
+    {SDL_SCANCODE_PAGEDOWN, 0x51, 0},
+    {SDL_SCANCODE_INSERT, 0x52, 0},
+    {SDL_SCANCODE_DELETE, 0x53, 0},
+    {SDL_SCANCODE_F11, 0x85, 0},
     {SDL_SCANCODE_F12, 0x86, 0},
     // The keypad's navigation keys, which SDL reports as such with Num Lock off.
-    {SDL_SCANCODE_KP_8, 0x48, 0},     {SDL_SCANCODE_KP_2, 0x50, 0},
-    {SDL_SCANCODE_KP_4, 0x4B, 0},     {SDL_SCANCODE_KP_6, 0x4D, 0},
-    {SDL_SCANCODE_KP_7, 0x47, 0},     {SDL_SCANCODE_KP_1, 0x4F, 0},
-    {SDL_SCANCODE_KP_9, 0x49, 0},     {SDL_SCANCODE_KP_3, 0x51, 0},
+    {SDL_SCANCODE_KP_8, 0x48, 0},
+    {SDL_SCANCODE_KP_2, 0x50, 0},
+    {SDL_SCANCODE_KP_4, 0x4B, 0},
+    {SDL_SCANCODE_KP_6, 0x4D, 0},
+    {SDL_SCANCODE_KP_7, 0x47, 0},
+    {SDL_SCANCODE_KP_1, 0x4F, 0},
+    {SDL_SCANCODE_KP_9, 0x49, 0},
+    {SDL_SCANCODE_KP_3, 0x51, 0},
     {SDL_SCANCODE_KP_0, 0x52, 0},
 }};
 
@@ -56,9 +68,13 @@ constexpr uint8_t kShiftF1ScanCode = 0x54;
 constexpr uint8_t kCtrlF1ScanCode = 0x5E;
 constexpr uint8_t kAltF1ScanCode = 0x68;
 
-bool IsLetter(SDL_Scancode key) { return key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z; }
+bool IsLetter(SDL_Scancode key) {
+  return key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z;
+}
 
-char LetterOf(SDL_Scancode key) { return static_cast<char>('a' + (key - SDL_SCANCODE_A)); }
+char LetterOf(SDL_Scancode key) {
+  return static_cast<char>('a' + (key - SDL_SCANCODE_A));
+}
 
 std::optional<pc::KeyWord> FunctionKey(SDL_Scancode key, Uint16 modifiers) {
   if (key < SDL_SCANCODE_F1 || key > SDL_SCANCODE_F10) return std::nullopt;
@@ -119,7 +135,7 @@ std::optional<pc::KeyWord> NonTextKey(SDL_Scancode key, Uint16 modifiers) {
     if (special.key != key) continue;
     uint8_t character = special.character;
     if (key == SDL_SCANCODE_TAB && (modifiers & KMOD_SHIFT)) character = 0;  // Shift+Tab
-    if (character == 13 && ctrl) character = 10;                           // Ctrl+Enter
+    if (character == 13 && ctrl) character = 10;                             // Ctrl+Enter
     if (key == SDL_SCANCODE_BACKSPACE && ctrl) character = 0x7F;
     return pc::KeyWord{character, special.scanCode};
   }

@@ -3,13 +3,15 @@
 // Exit status: the program's own (0 after Quit); the program's status after an
 // immediate stop, once the last screen has been seen; 0 when the window is
 // closed while the program runs (the machine is switched off); 2 for a
-// malformed setting, a platform failure the program did not trap, or no
-// window to open.
+// malformed setting, a platform failure the program did not trap, an internal
+// error, or no window to open.
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "frame/program.h"
@@ -76,13 +78,16 @@ int main() {
   } catch (const pc::ProgramStop& stop) {
     return StopAfterMessage(*host, machine, stop.message, stop.status);
   } catch (const pc::PlatformError& error) {
-    return StopAfterMessage(*host, machine,
-                            std::string(error.what()) + " (error " +
-                                std::to_string(error.number()) + ")",
-                            kUntrappedError);
+    return StopAfterMessage(
+        *host, machine,
+        std::string(error.what()) + " (error " + std::to_string(error.number()) + ")",
+        kUntrappedError);
   } catch (const pc::SettingsError& error) {
     // A serial port setting is parsed when the machine wires its devices.
     std::cerr << "palace-rivers: " << error.what() << "\n";
     return kSetupFailed;
+  } catch (const std::exception& error) {
+    return StopAfterMessage(*host, machine, std::string("internal error: ") + error.what(),
+                            kUntrappedError);
   }
 }

@@ -55,7 +55,9 @@ SDL_Rect Letterbox(int outWidth, int outHeight, int width, int height) {
   return SDL_Rect{(outWidth - w) / 2, (outHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
 
-bool IsModifier(SDL_Scancode key) { return key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI; }
+bool IsModifier(SDL_Scancode key) {
+  return key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI;
+}
 
 int MouseButtonIndex(Uint8 button) {
   switch (button) {
@@ -130,9 +132,12 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
   SyncPointer();
   for (;;) {
     CloseAudioWhenIdle();
+    // An open sound device wakes the wait once, to be let go when idle.
     std::optional<double> untilMs = deadlineMs;
-    if (audio_ != 0) untilMs = std::min(untilMs.value_or(audioIdleFromMs_ + kAudioIdleMs),
-                                        audioIdleFromMs_ + kAudioIdleMs);
+    if (audio_ != 0) {
+      const double closeAtMs = audioIdleFromMs_ + kAudioIdleMs;
+      untilMs = std::min(untilMs.value_or(closeAtMs), closeAtMs);
+    }
     SDL_Event event;
     int got = 0;
     if (untilMs) {
@@ -326,15 +331,13 @@ bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   swallowText_ = false;
   const SDL_Scancode code = key.keysym.scancode;
   const Uint16 modifiers = key.keysym.mod;
-  if ((modifiers & KMOD_ALT) &&
-      (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
+  if ((modifiers & KMOD_ALT) && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
     if (key.repeat == 0) ToggleFullscreen();
     return false;
   }
   if (machine_ == nullptr) return false;
   // Ctrl+Pause is Ctrl+Break; so is Ctrl+Scroll Lock, as on the PC's first keyboards.
-  if ((modifiers & KMOD_CTRL) &&
-      (code == SDL_SCANCODE_PAUSE || code == SDL_SCANCODE_SCROLLLOCK)) {
+  if ((modifiers & KMOD_CTRL) && (code == SDL_SCANCODE_PAUSE || code == SDL_SCANCODE_SCROLLLOCK)) {
     machine_->PressCtrlBreak();
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include "pc/text_screen.h"
 
+#include <optional>
 #include <string>
 
 #include "pc/font.h"
@@ -110,12 +111,69 @@ void TextScreen::EraseBack() {
   shadow_[0][row_ - 1][column_ - 1] = kBlank;
 }
 
+// The shadow holds what was written; graphics drawn since (a menu strip put
+// back, a piece over a letter) may have changed what a cell shows. So each
+// cell is checked against its pixels: a cell of other colours than the text's
+// (graphics) reads as a blank, and a text-coloured cell that no longer shows
+// its character is read from the pixels when they show another one.
 std::string TextScreen::RowText(int row, int page) const {
   if (page < 0 || page >= static_cast<int>(shadow_.size()) || row < 1 || row > rows_) {
     throw PlatformError(kIllegalFunctionCall,
                         "no text row " + std::to_string(row) + " on page " + std::to_string(page));
   }
-  return shadow_[page][row - 1];
+  std::string text = shadow_[page][row - 1];
+  for (int column = 1; column <= kColumns; ++column) {
+    const uint8_t written = static_cast<uint8_t>(text[column - 1]);
+    if (CellShows(page, row, column, written)) continue;
+    if (!CellInTextColours(page, row, column)) {
+      text[column - 1] = kBlank;
+    } else if (const std::optional<char> shown = CellCharacter(page, row, column)) {
+      text[column - 1] = *shown;
+    }
+  }
+  return text;
+}
+
+bool TextScreen::CellShows(int page, int row, int column, uint8_t code) const {
+  const std::vector<uint8_t>& pixels = video_.pixels(page);
+  const uint8_t* glyph = GlyphRows(video_.mode(), code);
+  const int lit = video_.mode() == 3 ? 1 : TextForeground(video_.mode());
+  const bool extendsRight = code >= 0xC0 && code <= 0xDF;
+  const int left = (column - 1) * cellWidth_;
+  const int top = (row - 1) * cellHeight_;
+  for (int y = 0; y < cellHeight_ && top + y < video_.height(); ++y) {
+    for (int x = 0; x < cellWidth_; ++x) {
+      const bool on = x < 8 ? (glyph[y] & (0x80 >> x)) != 0
+                            : x == 8 && extendsRight && (glyph[y] & 0x01) != 0;
+      const uint8_t pixel = pixels[static_cast<std::size_t>(top + y) * video_.width() + left + x];
+      if (pixel != (on ? lit : 0)) return false;
+    }
+  }
+  return true;
+}
+
+bool TextScreen::CellInTextColours(int page, int row, int column) const {
+  const std::vector<uint8_t>& pixels = video_.pixels(page);
+  const int lit = video_.mode() == 3 ? 1 : TextForeground(video_.mode());
+  const int left = (column - 1) * cellWidth_;
+  const int top = (row - 1) * cellHeight_;
+  for (int y = 0; y < cellHeight_ && top + y < video_.height(); ++y) {
+    for (int x = 0; x < cellWidth_; ++x) {
+      const uint8_t pixel = pixels[static_cast<std::size_t>(top + y) * video_.width() + left + x];
+      if (pixel != lit && pixel != 0) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<char> TextScreen::CellCharacter(int page, int row, int column) const {
+  for (int code = 32; code < 256; ++code) {
+    if (CellShows(page, row, column, static_cast<uint8_t>(code))) return static_cast<char>(code);
+  }
+  for (int code = 1; code < 32; ++code) {
+    if (CellShows(page, row, column, static_cast<uint8_t>(code))) return static_cast<char>(code);
+  }
+  return std::nullopt;
 }
 
 void TextScreen::CopyPage(int from, int to) {

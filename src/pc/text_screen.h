@@ -5,6 +5,7 @@
 // the characters written, one per page, lets tests read the screen as text.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +42,21 @@ class TextScreen {
   // and blanks that cell.
   void EraseBack();
 
-  // The 80 code page 437 bytes of a row of `page` as written.
+  // The 80 code page 437 bytes a row of `page` shows: what was written there,
+  // read back from the pixels where graphics have changed a cell since; a
+  // cell of graphics reads as a blank.
   std::string RowText(int row, int page = 0) const;
   // PCOPY's text half.
   void CopyPage(int from, int to);
 
  private:
   void PutChar(uint8_t code);
+  // Whether the cell's pixels on `page` are exactly the glyph of `code`.
+  bool CellShows(int page, int row, int column, uint8_t code) const;
+  // Whether every pixel of the cell is of the text's colour or black.
+  bool CellInTextColours(int page, int row, int column) const;
+  // The character whose glyph the cell shows, if any.
+  std::optional<char> CellCharacter(int page, int row, int column) const;
   void NewLine();
   Video& video_;
   int rows_ = 25;

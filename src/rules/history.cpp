@@ -5,6 +5,7 @@
 #include "display/board_drawing.h"
 #include "display/pieces.h"
 #include "link/link_state.h"
+#include "link/serial_kit.h"
 #include "pc/pc.h"
 #include "play/play_state.h"
 #include "rules/legality.h"
@@ -35,18 +36,26 @@ std::optional<RecordSquares> SquaresOf(const MoveRecord& record) {
   return squares;
 }
 
-PieceCode PieceOf(const MoveRecord& record) { return record.empty() ? kEmpty : record[0]; }
+PieceCode PieceOf(const MoveRecord& record) {
+  return record.empty() ? kEmpty : record[0];
+}
 
-PieceCode CaptureOf(const MoveRecord& record) { return record.size() >= 6 ? record[5] : kEmpty; }
+PieceCode CaptureOf(const MoveRecord& record) {
+  return record.size() >= 6 ? record[5] : kEmpty;
+}
 
-PieceCode& At(const Square& square) { return Board[square.file][square.rank]; }
+PieceCode& At(const Square& square) {
+  return Board[square.file][square.rank];
+}
 
 // Where the take-back message (byte 129) goes out to the other side once the
 // link protocol sends it.
 void SendTakeBackMessage() {}
 
-// Where the serial port is closed when a fatal move ends the game.
-void CloseLinkPort() { LinkUp = false; }
+void CloseLinkPort() {
+  ClosePort();
+  LinkUp = false;
+}
 
 // A move that the rules refuse although the game made it: the two games no
 // longer agree, and the program ends at once.

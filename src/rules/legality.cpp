@@ -44,12 +44,18 @@ bool OnBoard(int file, int rank) {
   return file >= 1 && file <= kFiles && rank >= 1 && rank <= kRanks;
 }
 
-int Sign(int n) { return (n > 0) - (n < 0); }
+int Sign(int n) {
+  return (n > 0) - (n < 0);
+}
 
-bool RedToMove() { return MovesPlayed % 2 == 0; }
+bool RedToMove() {
+  return MovesPlayed % 2 == 0;
+}
 
 // The forward direction of rank numbers for the piece's side.
-int Forward(PieceCode piece) { return IsGreen(piece) ? 1 : -1; }
+int Forward(PieceCode piece) {
+  return IsGreen(piece) ? 1 : -1;
+}
 
 bool InOwnPalace(PieceCode piece, int file, int rank) {
   if (file < 4 || file > 6) {
@@ -80,7 +86,9 @@ int PiecesBetween(const Move& move, int limit) {
   return count;
 }
 
-bool IsStraight(const Move& move) { return move.DeltaFile() == 0 || move.DeltaRank() == 0; }
+bool IsStraight(const Move& move) {
+  return move.DeltaFile() == 0 || move.DeltaRank() == 0;
+}
 
 bool GeneralMove(const Move& move) {
   const int df = std::abs(move.DeltaFile());
@@ -117,7 +125,9 @@ bool HorseMove(const Move& move) {
   return false;
 }
 
-bool ChariotMove(const Move& move) { return IsStraight(move) && PiecesBetween(move, 0) == 0; }
+bool ChariotMove(const Move& move) {
+  return IsStraight(move) && PiecesBetween(move, 0) == 0;
+}
 
 bool CannonMove(const Move& move) {
   if (!IsStraight(move)) {
@@ -235,7 +245,9 @@ bool IsAttackerKind(PieceCode code) {
   }
 }
 
-bool SameSide(PieceCode a, PieceCode b) { return IsGreen(a) == IsGreen(b); }
+bool SameSide(PieceCode a, PieceCode b) {
+  return IsGreen(a) == IsGreen(b);
+}
 
 struct ScanResult {
   bool refused = false;

@@ -27,7 +27,9 @@ std::string_view TrimEnd(std::string_view line) {
   return line;
 }
 
-bool IsPieceLetter(char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); }
+bool IsPieceLetter(char c) {
+  return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g');
+}
 
 std::string LineError(int line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
@@ -70,8 +72,7 @@ bool ParsePositionText(std::string_view text, PositionSetup& setup, std::string&
       error = LineError(rank, "missing: the board needs 10 lines of 9 piece codes");
       return false;
     }
-    if (!ParseRank(TrimEnd(lines[static_cast<std::size_t>(rank - 1)]), rank, parsed.board,
-                   error)) {
+    if (!ParseRank(TrimEnd(lines[static_cast<std::size_t>(rank - 1)]), rank, parsed.board, error)) {
       return false;
     }
   }
@@ -85,8 +86,8 @@ bool ParsePositionText(std::string_view text, PositionSetup& setup, std::string&
   } else if (side == "green") {
     parsed.greenToMove = true;
   } else {
-    error = LineError(kSideLine, "expected \"red\" or \"green\", found \"" + std::string(side) +
-                                     "\"");
+    error =
+        LineError(kSideLine, "expected \"red\" or \"green\", found \"" + std::string(side) + "\"");
     return false;
   }
   if (static_cast<int>(lines.size()) > kSideLine) {

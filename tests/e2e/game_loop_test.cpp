@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "e2e/game_run.h"
+#include "pc/machine.h"
+#include "pc/serial/scripted_device.h"
+#include "pc/serial/serial_ports.h"
 #include "play/play_state.h"
 #include "rules/history.h"
 
@@ -269,6 +272,22 @@ TEST_F(GameLoopTest, ClickInTheMessageAreaPutsTheHeldPieceDown) {
   const headless::RunResult result = Run(script.str());
   EXPECT_EQ(MoveList[1], "Gegef ");
   EXPECT_EQ(Board[5][6], 'G');
+}
+
+// A carrier already present on COM1 or COM2 when the loop starts queues the
+// modem command M as the first key; until the modem set-up exists, M is a key
+// without a meaning and beeps.
+TEST_F(GameLoopTest, CarrierAtStartUpQueuesTheModemCommand) {
+  for (const int com : {1, 2, 3}) {
+    ResetProgramMemory();
+    const headless::RunResult result = headless::RunHeadless("", options_, [com] {
+      auto device = std::make_unique<pc::ScriptedDevice>();
+      device->SetCarrier(true);
+      pc::CurrentMachine().serial().Attach(com, std::move(device));
+      return RunProgram();
+    });
+    EXPECT_EQ(CountNotes(result, kBeepHz), com == 3 ? 0 : 1) << "COM" << com;
+  }
 }
 
 }  // namespace

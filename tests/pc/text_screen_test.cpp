@@ -209,6 +209,7 @@ TEST(TextEdit, ClearBlanksTheShadowAndHomesTheCursor) {
   Screen screen(12);
   screen.text.Locate(10, 10);
   screen.text.Print("text", false);
+  screen.video.Clear();
   screen.text.Clear();
   EXPECT_EQ(screen.text.RowText(10), Padded(""));
   EXPECT_EQ(screen.text.row(), 1);
@@ -218,9 +219,13 @@ TEST(TextEdit, ClearBlanksTheShadowAndHomesTheCursor) {
 TEST(TextPages, EachHerculesPageHasItsShadow) {
   Screen hercules(3);
   hercules.text.Print("saved", false);
+  hercules.video.CopyPage(0, 1);
   hercules.text.CopyPage(0, 1);
+  hercules.video.Clear();
   hercules.text.Clear();
+  EXPECT_EQ(hercules.text.RowText(1), Padded(""));
   EXPECT_EQ(hercules.text.RowText(1, 1), Padded("saved"));
+  hercules.video.CopyPage(1, 0);
   hercules.text.CopyPage(1, 0);
   EXPECT_EQ(hercules.text.RowText(1), Padded("saved"));
 
@@ -265,3 +270,19 @@ TEST(CodePage437, UnknownAndMalformedBecomeQuestionMarks) {
 }
 
 }  // namespace
+
+// The text read back is what the cells show: graphics over a letter blank
+// it, and pixels put back over a written cell show their own letters again.
+TEST(TextRead, CellsAreReadAsTheyShow) {
+  Screen screen(12);
+  screen.text.Locate(1, 1);
+  screen.text.Print("Red's Turn", false);
+  std::vector<int16_t> strip(static_cast<std::size_t>(screen.video.ImageWords(80, 16)));
+  screen.video.GetImage(0, 0, 79, 15, strip);
+  screen.text.Locate(1, 1);
+  screen.text.Print("(Q)uit", false);
+  screen.video.FilledBox(56, 0, 63, 15, 1);  // graphics over column 8
+  EXPECT_EQ(screen.text.RowText(1), Padded("(Q)uitT rn"));
+  screen.video.PutImage(0, 0, strip);
+  EXPECT_EQ(screen.text.RowText(1), Padded("Red's Turn"));
+}

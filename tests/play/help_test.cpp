@@ -148,7 +148,9 @@ TEST_F(HelpTest, OnlyPgDnOrTheRightButtonTurnsThePage) {
     if (c.turns) CaptureThen(second, [](pc::Machine& m) { m.PressKey(0, kScanPgDn); });
     EXPECT_FALSE(RanOutOfInput(ShowHelp)) << c.what;
     EXPECT_EQ(first[4], Filled(KeyboardPage(30), 30)[4]) << c.what;
-    if (c.turns) EXPECT_EQ(second[4], Filled(MouseAndModemPage(30), 30)[4]) << c.what;
+    if (c.turns) {
+      EXPECT_EQ(second[4], Filled(MouseAndModemPage(30), 30)[4]) << c.what;
+    }
   }
 }
 

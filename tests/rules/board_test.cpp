@@ -1,8 +1,9 @@
+#include "rules/board.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "rules/board.h"
 #include "rules/position_text.h"
 
 namespace {

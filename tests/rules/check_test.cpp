@@ -46,7 +46,8 @@ TEST_F(RulesTest, CheckIsAnnouncedOnceAndTheAnswerIsNever) {
   for (std::size_t i = 0; i < host_.notes.size(); ++i) {
     EXPECT_NEAR(host_.notes[i].lengthMs, 60000.0 / 255.0 / 4.0, 0.01);
     if (i > 0) {
-      EXPECT_GE(host_.notes[i].startMs, host_.notes[i - 1].startMs + host_.notes[i - 1].lengthMs - 0.01);
+      EXPECT_GE(host_.notes[i].startMs,
+                host_.notes[i - 1].startMs + host_.notes[i - 1].lengthMs - 0.01);
     }
   }
 

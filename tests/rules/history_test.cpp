@@ -190,6 +190,8 @@ TEST_F(RulesTest, ARecordThatNoLongerPassesTheRulesStopsTheProgram) {
   MoveList[2] = "gedef ";  // a soldier two steps at once
   Board[5][6] = 'g';
   Board[5][5] = kEmpty;
+  LinkUp = true;
+  PlayState.fromRemote = true;
   try {
     TakeBack();
     FAIL() << "the take-back went on";
@@ -197,6 +199,9 @@ TEST_F(RulesTest, ARecordThatNoLongerPassesTheRulesStopsTheProgram) {
     EXPECT_NE(stop.status, 0);
     EXPECT_EQ(stop.message, "Big Problem!!!");
   }
+  EXPECT_FALSE(LinkUp);
+  // The banner moved the text cursor to the start of row 2.
+  EXPECT_EQ(TextRow(2).substr(0, 14), "Big Problem!!!");
 }
 
 TEST_F(RulesTest, TakeBackAskedForByTheOtherSideClearsFromRemote) {

@@ -94,7 +94,11 @@ const MoveCase kPieceRules[] = {
     // Cannon: straight; to an empty point over nothing, a capture over one.
     {"cannon to empty point", {{'F', 2, 8}}, false, {2, 8}, {2, 3}, true},
     {"cannon to empty point over one", {{'F', 2, 8}, {'G', 2, 6}}, false, {2, 8}, {2, 3}, false},
-    {"cannon captures over one", {{'F', 2, 8}, {'G', 2, 6}, {'g', 2, 3}}, false, {2, 8}, {2, 3},
+    {"cannon captures over one",
+     {{'F', 2, 8}, {'G', 2, 6}, {'g', 2, 3}},
+     false,
+     {2, 8},
+     {2, 3},
      true},
     {"cannon captures over none", {{'F', 2, 8}, {'g', 2, 3}}, false, {2, 8}, {2, 3}, false},
     {"cannon captures over two",
@@ -103,8 +107,12 @@ const MoveCase kPieceRules[] = {
      {2, 8},
      {2, 3},
      false},
-    {"cannon captures along a rank", {{'F', 9, 5}, {'g', 5, 5}, {'g', 2, 5}}, false, {9, 5},
-     {2, 5}, true},
+    {"cannon captures along a rank",
+     {{'F', 9, 5}, {'g', 5, 5}, {'g', 2, 5}},
+     false,
+     {9, 5},
+     {2, 5},
+     true},
     // Soldier: forward only before the river, forward or sideways after.
     {"red soldier forward", {{'G', 5, 7}}, false, {5, 7}, {5, 6}, true},
     {"red soldier two steps", {{'G', 5, 7}}, false, {5, 7}, {5, 5}, false},
@@ -148,12 +156,7 @@ TEST_F(RulesTest, RefusalsBeforeTheTrialMoveLeaveTheBoardUntouched) {
   EXPECT_EQ(Board[1][10], kEmpty);
   EXPECT_EQ(Board[1][7], 'G');
   // Past the movement rule, a refusal puts the piece back on its square.
-  Expect({"leaves the general attacked",
-          {{'E', 4, 6}, {'e', 4, 2}},
-          false,
-          {4, 6},
-          {3, 6},
-          false});
+  Expect({"leaves the general attacked", {{'E', 4, 6}, {'e', 4, 2}}, false, {4, 6}, {3, 6}, false});
   EXPECT_EQ(Board[4][6], 'E');
   EXPECT_EQ(Board[3][6], kEmpty);
 }
@@ -201,19 +204,22 @@ TEST_F(RulesTest, AMoveThatLeavesOwnGeneralAttackedIsRefused) {
       {"chariot file opened", {{'E', 4, 6}, {'e', 4, 2}}, false, {4, 6}, {3, 6}, false},
       {"chariot file kept", {{'E', 4, 6}, {'e', 4, 2}}, false, {4, 6}, {4, 4}, true},
       // Two screens before the cannon: taking one away leaves exactly one.
-      {"cannon given one screen", {{'E', 4, 6}, {'G', 4, 7}, {'f', 4, 3}}, false, {4, 6}, {3, 6},
-       false},
-      {"cannon given a screen",
-       {{'f', 4, 3}, {'E', 5, 5}},
+      {"cannon given one screen",
+       {{'E', 4, 6}, {'G', 4, 7}, {'f', 4, 3}},
        false,
-       {5, 5},
-       {4, 5},
+       {4, 6},
+       {3, 6},
        false},
+      {"cannon given a screen", {{'f', 4, 3}, {'E', 5, 5}}, false, {5, 5}, {4, 5}, false},
       {"general steps beside a soldier", {{'g', 5, 9}}, false, {4, 10}, {4, 9}, false},
       {"general steps in front of a soldier", {{'g', 5, 9}}, false, {4, 10}, {5, 10}, false},
       {"general captures the soldier", {{'g', 5, 10}}, false, {4, 10}, {5, 10}, true},
       {"green general steps into a chariot file", {{'E', 5, 6}}, true, {6, 1}, {5, 1}, false},
-      {"green ignores a red soldier's attack", {{'G', 6, 2}, {'g', 9, 4}}, true, {9, 4}, {9, 5},
+      {"green ignores a red soldier's attack",
+       {{'G', 6, 2}, {'g', 9, 4}},
+       true,
+       {9, 4},
+       {9, 5},
        false},
   };
   for (const MoveCase& c : cases) {

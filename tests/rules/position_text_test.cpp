@@ -1,8 +1,8 @@
+#include "rules/position_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "rules/position_text.h"
 
 namespace {
 

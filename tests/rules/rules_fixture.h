@@ -115,8 +115,12 @@ inline bool PutDown(int fromFile, int fromRank, int toFile, int toRank) {
     Board[fromFile][fromRank] = piece;
     return false;
   }
-  const MoveRecord record{piece, NumberToLetter(fromFile), NumberToLetter(fromRank),
-                          NumberToLetter(toFile), NumberToLetter(toRank), target};
+  const MoveRecord record{piece,
+                          NumberToLetter(fromFile),
+                          NumberToLetter(fromRank),
+                          NumberToLetter(toFile),
+                          NumberToLetter(toRank),
+                          target};
   if (!AppendMove(record)) {
     Board[fromFile][fromRank] = piece;
     return false;

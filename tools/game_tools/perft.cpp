@@ -139,8 +139,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   const char* end = depthText.data() + depthText.size();
   const auto [stop, code] = std::from_chars(depthText.data(), end, options.depth);
   if (code != std::errc() || stop != end || options.depth < 1 || options.depth > kMaxDepth) {
-    error = "the depth must be a whole number from 1 to " + std::to_string(kMaxDepth) +
-            ", not \"" + depthText + "\"";
+    error = "the depth must be a whole number from 1 to " + std::to_string(kMaxDepth) + ", not \"" +
+            depthText + "\"";
     return false;
   }
   if (positional.size() == 2) {

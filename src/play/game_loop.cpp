@@ -17,6 +17,7 @@
 #include "pc/pc.h"
 #include "play/help.h"
 #include "play/menu.h"
+#include "play/message_area.h"
 #include "play/play_state.h"
 #include "rules/game_file.h"
 #include "rules/history.h"
@@ -34,8 +35,6 @@ constexpr int kTypedCharacter255 = 256;
 constexpr int kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
 constexpr int kScanHome = 71, kScanEnd = 79, kScanPgUp = 73, kScanPgDn = 81;
 
-constexpr int kMessageTop = 15;
-constexpr int kMessageLeft = 64;
 constexpr int kCarrierDetect = 0x80;  // bit 7 of the modem-status register
 
 // One poll's findings.
@@ -76,11 +75,6 @@ bool InMenuBox(int row, int column) {
   return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
 }
 
-void ClearMessageArea() {
-  for (int row = kMessageTop; row <= ScreenGeometry.TextRows; ++row) {
-    pc::PrintAt(row, kMessageLeft, std::string(16, ' '));
-  }
-}
 
 // Text from the other side: shown in the message area, 16 characters a row.
 void ShowLinkText(int byte) {

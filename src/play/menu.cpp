@@ -16,15 +16,13 @@
 #include "mouse/mouse.h"
 #include "pc/pc.h"
 #include "pc/text_screen.h"
+#include "play/message_area.h"
 #include "play/play_state.h"
 #include "rules/board.h"
 #include "rules/history.h"
 
 namespace {
 
-constexpr int kMessageTop = 15;
-constexpr int kMessageLeft = 64;
-constexpr int kMessageWidth = 16;
 constexpr int kClickReportRow = 20;
 constexpr char kEsc[] = "\x1b";
 constexpr char kQuestion[] = "Are you sure? _";
@@ -159,11 +157,6 @@ std::string WaitForChoice() {
   }
 }
 
-void ClearMessageArea() {
-  for (int row = kMessageTop; row <= ScreenGeometry.TextRows; ++row) {
-    pc::PrintAt(row, kMessageLeft, std::string(kMessageWidth, ' '));
-  }
-}
 
 void AskQuestion(const std::string& title) {
   MouseHide();

@@ -162,28 +162,27 @@ void TakeBack() {
     PlayState.cursor = squares->from;
     UndoOnBoard(undone, *squares);
   }
-  if (NextMoveIndex > 2) {
+  // A move below the floor came from a game file or the other side: its
+  // record carries no captured piece and was never tested here, so it is not
+  // tested again (a loaded cannon capture would otherwise seem to jump).
+  if (NextMoveIndex > 2 && NextMoveIndex - 1 > TakeBackFloor) {
     RetestLastMove(MoveList[NextMoveIndex - 1]);
   }
   MoveList[NextMoveIndex] = kEndMarker;
 }
 
-// Replays the list without rules. The code found on each target square is
-// stored as the record's sixth character, so that records read from a game
-// file, which carry a blank there, can be taken back and tested again.
+// Replays the list without rules.
 void RebuildPosition() {
   ShowTurn();
   PlayState.holding = false;
   ClearBoard();
   SetUpInitialPosition();
   for (int slot = 1; slot < NextMoveIndex && slot <= kMoveSlots; ++slot) {
-    MoveRecord& record = MoveList[slot];
+    const MoveRecord& record = MoveList[slot];
     const std::optional<RecordSquares> squares = SquaresOf(record);
     if (!squares) {
       continue;
     }
-    record.resize(6, kEmpty);
-    record[5] = At(squares->to);
     At(squares->from) = kEmpty;
     At(squares->to) = PieceOf(record);
   }

@@ -164,23 +164,32 @@ TEST_F(RulesTest, LoadedMovesStayBelowTheTakeBackFloor) {
   EXPECT_EQ(PositionToText(), loaded);
 }
 
-TEST_F(RulesTest, RebuildFillsInCapturesSoALoadedCannonCaptureCanBeTestedAgain) {
-  // Green's cannon (8, 3) takes Red's horse (8, 10) over Red's cannon.
-  LoadRecords({"Gegef ", "fhchj "});
-  EXPECT_EQ(MoveList[1], "Gegef ");
-  EXPECT_EQ(MoveList[2], "fhchjD");
-  EXPECT_EQ(Board[8][10], 'f');
-  EXPECT_EQ(Board[5][6], 'G');
-  EXPECT_EQ(Board[8][3], kEmpty);
-  EXPECT_EQ(PointColour(8, 10), kGreenFill);
-
-  // Red's chariot takes the cannon back; taking that back re-tests the
-  // loaded capture, which must pass.
-  ASSERT_TRUE(PutDown(9, 10, 8, 10));
-  EXPECT_NO_THROW(TakeBack());
-  EXPECT_EQ(Board[8][10], 'f');
-  EXPECT_EQ(Board[9][10], 'E');
-  EXPECT_EQ(NextMoveIndex, 3);
+// Loaded records carry a blank for the captured piece, and a hand-made file
+// may hold any move: the last loaded move is not tested again when the first
+// move after it is taken back.
+TEST_F(RulesTest, TheLastLoadedMoveIsNotTestedAgain) {
+  struct Loaded {
+    const char* name;
+    std::vector<MoveRecord> records;
+    Square lastTo;
+    PieceCode lastPiece;
+  };
+  const Loaded games[] = {
+      // Green's cannon (8, 3) takes Red's horse (8, 10) over Red's cannon.
+      {"cannon capture", {"Gegef ", "fhchj "}, {8, 10}, 'f'},
+      // A soldier two steps at once.
+      {"illegal move", {"Gegef ", "gedef "}, {5, 6}, 'g'},
+  };
+  for (const Loaded& game : games) {
+    LoadRecords(game.records);
+    EXPECT_EQ(MoveList[2], game.records[1]) << game.name;
+    EXPECT_EQ(Board[game.lastTo.file][game.lastTo.rank], game.lastPiece) << game.name;
+    ASSERT_TRUE(PutDown(9, 10, 9, 9)) << game.name;  // Red's chariot
+    EXPECT_NO_THROW(TakeBack()) << game.name;
+    EXPECT_EQ(Board[9][10], 'E') << game.name;
+    EXPECT_EQ(Board[game.lastTo.file][game.lastTo.rank], game.lastPiece) << game.name;
+    EXPECT_EQ(NextMoveIndex, 3) << game.name;
+  }
 }
 
 TEST_F(RulesTest, ARecordThatNoLongerPassesTheRulesStopsTheProgram) {

@@ -1,0 +1,12 @@
+#include "play/message_area.h"
+
+#include <string>
+
+#include "display/geometry.h"
+#include "pc/pc.h"
+
+void ClearMessageArea() {
+  for (int row = kMessageTop; row <= ScreenGeometry.TextRows; ++row) {
+    pc::PrintAt(row, kMessageLeft, std::string(kMessageWidth, ' '));
+  }
+}

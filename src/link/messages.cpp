@@ -12,16 +12,27 @@
 
 namespace {
 
+constexpr char kMoveMessage = static_cast<char>(128);
+constexpr char kTakeBackMessage = static_cast<char>(129);
 constexpr char kNewGameMessage = static_cast<char>(130);
 constexpr char kGiveUpMessage = static_cast<char>(131);
 constexpr char kDisconnectMessage = static_cast<char>(132);
 constexpr char kGameTransferMessage = static_cast<char>(133);
+constexpr char kLinkTestRequest = static_cast<char>(255);
 
 void SendByte(char byte) {
   if (LinkUp) WriteText(std::string(1, byte));
 }
 
 }  // namespace
+
+void SendMoveMessage(const MoveRecord& record) {
+  if (LinkUp) WriteText(std::string(1, kMoveMessage) + record);
+}
+
+void SendTakeBackMessage() {
+  SendByte(kTakeBackMessage);
+}
 
 void SendNewGameMessage() {
   SendByte(kNewGameMessage);
@@ -43,4 +54,8 @@ void SendGameTransfer() {
   // The count as BASIC prints a non-negative number: a blank, then the digits.
   WriteText(std::string(1, kGameTransferMessage) + " " + std::to_string(moves));
   for (int slot = 1; slot <= NextMoveIndex && LinkUp; ++slot) WriteText(MoveList[slot]);
+}
+
+void SendLinkTestRequest() {
+  SendByte(kLinkTestRequest);
 }

@@ -2,6 +2,12 @@
 // The one-byte link messages sent by the confirmed commands and the game
 // files. Each sends only while LinkUp; with the link down it does nothing.
 
+#include "rules/board.h"
+
+// The byte 128 and the six characters of the record just stored.
+void SendMoveMessage(const MoveRecord& record);
+// The byte 129: a move was taken back here.
+void SendTakeBackMessage();
 // The byte 130: "New Game :" was answered yes here.
 void SendNewGameMessage();
 // The byte 131: "Give Up :" was answered yes here.
@@ -11,3 +17,5 @@ void SendDisconnectAndClose();
 // The byte 133 with the move count as " <digits>", then every record of the
 // MoveList from slot 1 up to and including the end marker, one write each.
 void SendGameTransfer();
+// The byte 255: the key "1" asks the other side for its screen test.
+void SendLinkTestRequest();

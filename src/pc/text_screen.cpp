@@ -143,8 +143,8 @@ bool TextScreen::CellShows(int page, int row, int column, uint8_t code) const {
   const int top = (row - 1) * cellHeight_;
   for (int y = 0; y < cellHeight_ && top + y < video_.height(); ++y) {
     for (int x = 0; x < cellWidth_; ++x) {
-      const bool on = x < 8 ? (glyph[y] & (0x80 >> x)) != 0
-                            : x == 8 && extendsRight && (glyph[y] & 0x01) != 0;
+      const bool on =
+          x < 8 ? (glyph[y] & (0x80 >> x)) != 0 : x == 8 && extendsRight && (glyph[y] & 0x01) != 0;
       const uint8_t pixel = pixels[static_cast<std::size_t>(top + y) * video_.width() + left + x];
       if (pixel != (on ? lit : 0)) return false;
     }

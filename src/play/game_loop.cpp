@@ -12,6 +12,7 @@
 #include "frame/program.h"
 #include "link/key_queue.h"
 #include "link/link_state.h"
+#include "link/messages.h"
 #include "link/serial_kit.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
@@ -74,7 +75,6 @@ bool InMenuBox(int row, int column) {
   const int lastColumn = CellOf(75 * cellWidth - 1);
   return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
 }
-
 
 // Text from the other side: shown in the message area, 16 characters a row.
 void ShowLinkText(int byte) {
@@ -253,7 +253,7 @@ bool RecordMove() {
     MouseShow();
     return false;
   }
-  // Sending the record to the other side joins with the link protocol.
+  SendMoveMessage(record);
   return true;
 }
 
@@ -385,7 +385,8 @@ void DrawCursor() {
 // Carries out one command; false when the loop is to end.
 bool CarryOut(int code, const PollEvent& event) {
   switch (code) {
-    case '1':  // the link test request joins with the link protocol
+    case '1':
+      SendLinkTestRequest();
       return true;
     case 27:
     case 'Q':
@@ -430,7 +431,8 @@ bool CarryOut(int code, const PollEvent& event) {
       return true;
     case 'C':
     case 'c':
-      // Chat needs the link, which is down until the modem set-up exists.
+      // Nothing while the link is down; chat mode comes with the link, and
+      // until then C beeps like any key without a meaning.
       if (LinkUp) Beep();
       return true;
     case -kScanDown:

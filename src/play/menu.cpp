@@ -157,7 +157,6 @@ std::string WaitForChoice() {
   }
 }
 
-
 void AskQuestion(const std::string& title) {
   MouseHide();
   ClearMessageArea();

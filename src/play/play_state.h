@@ -6,7 +6,7 @@
 #include "rules/board.h"
 
 struct PlayStateRecord {
-  Square cursor;           // file 0 until the first pass
+  Square cursor;  // file 0 until the first pass
   bool holding = false;
   PieceCode heldPiece = kEmpty;
   Square origin;

@@ -5,6 +5,7 @@
 #include "display/board_drawing.h"
 #include "display/pieces.h"
 #include "link/link_state.h"
+#include "link/messages.h"
 #include "link/serial_kit.h"
 #include "pc/pc.h"
 #include "play/play_state.h"
@@ -47,10 +48,6 @@ PieceCode CaptureOf(const MoveRecord& record) {
 PieceCode& At(const Square& square) {
   return Board[square.file][square.rank];
 }
-
-// Where the take-back message (byte 129) goes out to the other side once the
-// link protocol sends it.
-void SendTakeBackMessage() {}
 
 void CloseLinkPort() {
   ClosePort();

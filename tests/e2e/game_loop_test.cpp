@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/game_run.h"
+#include "link/link_state.h"
+#include "link/serial_kit.h"
 #include "pc/machine.h"
+#include "pc/program_stop.h"
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
 #include "play/play_state.h"
@@ -288,6 +291,39 @@ TEST_F(GameLoopTest, CarrierAtStartUpQueuesTheModemCommand) {
     });
     EXPECT_EQ(CountNotes(result, kBeepHz), com == 3 ? 0 : 1) << "COM" << com;
   }
+}
+
+// With the link up (set up here by hand, as the modem set-up will) a legal
+// move goes out as the byte 128 and exactly the record stored; a piece of the
+// other colour is refused wherever it is put down, its own origin included.
+TEST_F(GameLoopTest, LinkUpSendsMovesAndRefusesTheOtherColour) {
+  ResetProgramMemory();
+  std::string sent;
+  ScriptBuilder script;
+  script.Move({5, 7}, {5, 6});
+  script.Move({5, 4}, {5, 4}, true);   // Green's soldier, on its origin
+  script.Click({1, 4}).Click({1, 4});  // and by mouse
+  const headless::RunResult result = headless::RunHeadless(script.str(), options_, [&] {
+    auto attached = std::make_unique<pc::ScriptedDevice>();
+    pc::ScriptedDevice& device = *attached;
+    pc::CurrentMachine().serial().Attach(1, std::move(attached));
+    OpenPort(1, 0, 8, 0, 1200, 0);
+    LinkUp = true;
+    PlayState.localColour = "R";
+    try {
+      return RunProgram();
+    } catch (const pc::PowerOff&) {
+      sent = device.Sent();  // before the machine and its device go
+      throw;
+    }
+  });
+  EXPECT_EQ(result.status, headless::kPoweredOffStatus);
+  EXPECT_EQ(MoveList[1], "Gegef ");
+  EXPECT_EQ(sent, std::string("\x80") + MoveList[1]);
+  EXPECT_EQ(CountNotes(result, kBeepHz), 2);
+  EXPECT_EQ(Board[5][4], 'g');
+  EXPECT_EQ(Board[1][4], 'g');
+  EXPECT_EQ(NextMoveIndex, 2);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #pragma once
-// A machine in mode 12 or 3 on a host that only keeps time, with the screen
+// A machine in mode 12 or 3 on the test host with no input queued, the screen
 // geometry computed and an empty board: the ground for the drawing tests.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,24 +16,9 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "rules/board.h"
+#include "support/test_host.h"
 
 namespace display_test {
-
-// Time passes only when the machine waits for a deadline; a wait for an event
-// would never end, so it switches the machine off.
-class ClockOnlyHost : public pc::Host {
- public:
-  double NowMs() override { return nowMs_; }
-  void Wait(std::optional<double> deadlineMs) override {
-    if (!deadlineMs) throw pc::PowerOff{};
-    nowMs_ = std::max(nowMs_, *deadlineMs);
-  }
-  void Note(double, int, double) override {}
-  void Wake() override {}
-
- private:
-  double nowMs_ = 0;
-};
 
 // The piece pictures made by the build.
 inline std::filesystem::path PictureFolder() {
@@ -44,9 +28,7 @@ inline std::filesystem::path PictureFolder() {
 class ScreenTest : public ::testing::Test {
  protected:
   void StartMachine(int mode, const std::filesystem::path& programFolder = PictureFolder()) {
-    machine_.emplace(host_, pc::MachineSettings{}, std::filesystem::temp_directory_path(),
-                     programFolder);
-    pc::InstallMachine(&*machine_);
+    pc_.emplace(pc::MachineSettings{}, std::filesystem::temp_directory_path(), programFolder);
     pc::Screen(mode);
     VideoMode = mode;
     ModeTrialActive = false;
@@ -58,16 +40,16 @@ class ScreenTest : public ::testing::Test {
     MousePresent = MouseReset() == -1;
     MouseShow();
   }
-  void TearDown() override { pc::InstallMachine(nullptr); }
+  void TearDown() override { pc_.reset(); }
 
-  pc::Machine& machine() { return *machine_; }
-  const std::vector<uint8_t>& Pixels() { return machine_->video().pixels(); }
+  pc::Machine& machine() { return pc_->machine; }
+  const std::vector<uint8_t>& Pixels() { return machine().video().pixels(); }
   int Pixel(int x, int y) { return pc::Point(x, y); }
   // Columns `first` to `first + count - 1` (from 1) of a text row, as written.
   std::string Text(int row, int first, int count) {
-    return machine_->text().RowText(row).substr(first - 1, count);
+    return machine().text().RowText(row).substr(first - 1, count);
   }
-  bool PointerVisible() { return machine_->mouse().pointerVisible(); }
+  bool PointerVisible() { return machine().mouse().pointerVisible(); }
 
   static int X(int file) { return ScreenGeometry.FileX[file]; }
   static int Y(int rank) { return ScreenGeometry.RankY[rank]; }
@@ -78,7 +60,7 @@ class ScreenTest : public ::testing::Test {
   std::vector<std::pair<int, int>> BoxChanges(const std::vector<uint8_t>& before, int file,
                                               int rank) {
     std::vector<std::pair<int, int>> changes;
-    const int width = machine_->video().width();
+    const int width = machine().video().width();
     for (int y = Y(rank) - H(); y <= Y(rank) + H(); ++y) {
       for (int x = X(file) - H(); x <= X(file) + H(); ++x) {
         if (Pixels()[y * width + x] != before[y * width + x]) changes.emplace_back(x, y);
@@ -88,8 +70,7 @@ class ScreenTest : public ::testing::Test {
   }
 
  private:
-  ClockOnlyHost host_;
-  std::optional<pc::Machine> machine_;
+  std::optional<testing_support::InstalledMachine> pc_;
 };
 
 }  // namespace display_test

@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "../support/event_queue_host.h"
 #include "host/headless/script.h"
 #include "pc/pc.h"
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
+#include "support/test_host.h"
 
 namespace headless {
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "../support/event_queue_host.h"
 #include "pc/pc.h"
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
+#include "support/test_host.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/event_queue_host.h"
 #include "pc/pc.h"
 #include "pc/program_stop.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -113,17 +113,17 @@ TEST_F(MouseModuleTest, ReadYesNoClickLetsRightWin) {
 }
 
 TEST_F(MouseModuleTest, WaitKeyOrClickEndsOnLeftRightOrAKey) {
-  using Event = testing_support::EventQueueHost::Event;
-  const auto click = [](int button) -> Event {
+  using Input = testing_support::TestHost::Input;
+  const auto click = [](int button) -> Input {
     return [button](pc::Machine& m) {
       m.MouseButton(button, true);
       m.MouseButton(button, false);
     };
   };
-  const Event left = click(0);
-  const Event right = click(1);
-  const Event key = [](pc::Machine& m) { m.PressKey('q', 0x10); };
-  for (const Event& ending : {left, right, key}) {
+  const Input left = click(0);
+  const Input right = click(1);
+  const Input key = [](pc::Machine& m) { m.PressKey('q', 0x10); };
+  for (const Input& ending : {left, right, key}) {
     pc.host.Then(ending);
     WaitKeyOrClick();
   }

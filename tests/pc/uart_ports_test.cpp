@@ -4,19 +4,19 @@
 #include <future>
 #include <string>
 
-#include "../support/event_queue_host.h"
 #include "pc/serial/device_factory.h"
 #include "pc/serial/io_loop.h"
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
+#include "support/test_host.h"
 
 namespace pc {
 namespace {
 
-using testing_support::EventQueueHost;
+using testing_support::TestHost;
 
 TEST(SerialPorts, HandlesTheEightRegistersOfEachPortAndNothingElse) {
-  EventQueueHost host;
+  TestHost host;
   SerialPorts ports(host, MachineSettings{});
   for (const uint16_t base : kComBases) {
     EXPECT_TRUE(ports.Handles(base));
@@ -29,14 +29,14 @@ TEST(SerialPorts, HandlesTheEightRegistersOfEachPortAndNothingElse) {
 }
 
 TEST(SerialPorts, ModemStatusOfComOneAndTwoIsZeroWithNothingAttached) {
-  EventQueueHost host;
+  TestHost host;
   SerialPorts ports(host, MachineSettings{});
   EXPECT_EQ(ports.Read(0x3FE), 0);
   EXPECT_EQ(ports.Read(0x2FE), 0);
 }
 
 TEST(SerialPorts, AnAttachedDeviceAnswersAtItsPortAlone) {
-  EventQueueHost host;
+  TestHost host;
   SerialPorts ports(host, MachineSettings{});
   auto owned = std::make_unique<ScriptedDevice>();
   ScriptedDevice& device = *owned;
@@ -57,7 +57,7 @@ TEST(SerialPorts, AnAttachedDeviceAnswersAtItsPortAlone) {
 }
 
 TEST(SerialPorts, AMalformedSettingNamesItsVariable) {
-  EventQueueHost host;
+  TestHost host;
   MachineSettings settings;
   settings.com[2] = "modem:5000";
   try {

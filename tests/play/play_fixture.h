@@ -1,14 +1,12 @@
 #pragma once
 // A game on a machine in mode 12 or 3, set up as start-up leaves it: the
 // pictures loaded, the initial position drawn, the mouse shown, the link down.
-// Input is queued as events that the machine takes one per wait; an event
-// may also look at the screen before it acts.
+// Input is queued on the test host, taken one action per wait for input; an
+// action may also look at the screen before it acts.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,39 +23,11 @@
 #include "play/play_state.h"
 #include "rules/board.h"
 #include "rules/history.h"
+#include "support/test_host.h"
 
 namespace play_test {
 
 inline constexpr uint8_t kScanPgUp = 73, kScanPgDn = 81, kScanF10 = 68, kScanEnter = 28;
-
-// Input comes only when the program waits for it: a timed wait (a tone, a
-// pause) lets the clock run on to its deadline and takes no event, so that an
-// event sees the screen as it stands when the program asks for input.
-class InputWaitHost : public pc::Host {
- public:
-  using Event = std::function<void(pc::Machine&)>;
-  void Then(Event event) { events_.push_back(std::move(event)); }
-  void SetMachine(pc::Machine* machine) { machine_ = machine; }
-
-  double NowMs() override { return nowMs_; }
-  void Wait(std::optional<double> deadlineMs) override {
-    if (deadlineMs) {
-      nowMs_ = std::max(nowMs_, *deadlineMs);
-      return;
-    }
-    if (events_.empty()) throw pc::PowerOff{};
-    Event event = std::move(events_.front());
-    events_.pop_front();
-    event(*machine_);
-  }
-  void Note(double, int, double) override {}
-  void Wake() override {}
-
- private:
-  pc::Machine* machine_ = nullptr;
-  std::deque<Event> events_;
-  double nowMs_ = 0;
-};
 
 class GameTest : public ::testing::Test {
  protected:
@@ -67,9 +37,7 @@ class GameTest : public ::testing::Test {
               ("palace-play-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    machine_.emplace(host_, pc::MachineSettings{}, folder_, PALACE_BIN_DIR);
-    host_.SetMachine(&*machine_);
-    pc::InstallMachine(&*machine_);
+    pc_.emplace(pc::MachineSettings{}, folder_, PALACE_BIN_DIR);
     pc::Screen(mode);
     VideoMode = mode;
     ModeTrialActive = false;
@@ -96,16 +64,15 @@ class GameTest : public ::testing::Test {
     MouseShow();
   }
   void TearDown() override {
-    pc::InstallMachine(nullptr);
-    machine_.reset();
+    pc_.reset();
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
-  pc::Machine& machine() { return *machine_; }
+  pc::Machine& machine() { return pc_->machine; }
   const std::filesystem::path& folder() const { return folder_; }
 
   // --- Input, taken by the program's waits in this order ---
-  void Then(std::function<void(pc::Machine&)> event) { host_.Then(std::move(event)); }
+  void Then(testing_support::TestHost::Input input) { pc_->host.Then(std::move(input)); }
   void Key(char character) {
     Then([character](pc::Machine& m) { m.PressKey(static_cast<uint8_t>(character), 0); });
   }
@@ -139,21 +106,20 @@ class GameTest : public ::testing::Test {
 
   // --- The screen ---
   // The 80 code page 437 bytes of a text row.
-  std::string Row(int row) { return machine_->text().RowText(row); }
+  std::string Row(int row) { return machine().text().RowText(row); }
   // Columns `first` to `first + count - 1` of a row.
   std::string Text(int row, int first, int count) { return Row(row).substr(first - 1, count); }
-  std::vector<uint8_t> Pixels() { return machine_->video().pixels(); }
+  std::vector<uint8_t> Pixels() { return machine().video().pixels(); }
 
   // The characters now waiting in the keyboard buffer, taken out.
   std::string TakeQueuedKeys() {
     std::string keys;
-    while (auto key = machine_->keyboard().Pop()) keys += static_cast<char>(key->character);
+    while (auto key = machine().keyboard().Pop()) keys += static_cast<char>(key->character);
     return keys;
   }
 
  private:
-  InputWaitHost host_;
-  std::optional<pc::Machine> machine_;
+  std::optional<testing_support::InstalledMachine> pc_;
   std::filesystem::path folder_;
 };
 

@@ -42,12 +42,11 @@ TEST_F(RulesTest, CheckIsAnnouncedOnceAndTheAnswerIsNever) {
   ASSERT_TRUE(PutDown(9, 5, 5, 5));
   EXPECT_EQ(CheckCells(), kCheck);
   EXPECT_EQ(CheckMemo, 2);
-  EXPECT_EQ(TonesHz(host_.notes), kCheckTune);
-  for (std::size_t i = 0; i < host_.notes.size(); ++i) {
-    EXPECT_NEAR(host_.notes[i].lengthMs, 60000.0 / 255.0 / 4.0, 0.01);
+  EXPECT_EQ(TonesHz(notes()), kCheckTune);
+  for (std::size_t i = 0; i < notes().size(); ++i) {
+    EXPECT_NEAR(notes()[i].lengthMs, 60000.0 / 255.0 / 4.0, 0.01);
     if (i > 0) {
-      EXPECT_GE(host_.notes[i].startMs,
-                host_.notes[i - 1].startMs + host_.notes[i - 1].lengthMs - 0.01);
+      EXPECT_GE(notes()[i].startMs, notes()[i - 1].startMs + notes()[i - 1].lengthMs - 0.01);
     }
   }
 
@@ -58,13 +57,13 @@ TEST_F(RulesTest, CheckIsAnnouncedOnceAndTheAnswerIsNever) {
 
   ASSERT_TRUE(PutDown(5, 1, 6, 1));
   EXPECT_EQ(CheckCells(), kBlank);
-  EXPECT_EQ(host_.notes.size(), 5u);
+  EXPECT_EQ(notes().size(), 5u);
 
   // The next check is announced again, with the tune.
   ASSERT_TRUE(PutDown(5, 5, 6, 5));
   EXPECT_EQ(CheckCells(), kCheck);
   EXPECT_EQ(CheckMemo, 4);
-  EXPECT_EQ(host_.notes.size(), 10u);
+  EXPECT_EQ(notes().size(), 10u);
 }
 
 // Red: general (4, 10), chariot (9, 5). Green: general (5, 1), chariot (4, 2)
@@ -90,7 +89,7 @@ TEST_F(RulesTest, TheAnswerToACheckIsNotAnnouncedEvenWhenItGivesCheck) {
   // The horse blocks the chariot and uncovers its own chariot on file 4.
   ASSERT_TRUE(PutDown(4, 5, 5, 3));
   EXPECT_EQ(CheckCells(), kBlank);
-  EXPECT_EQ(host_.notes.size(), 5u);
+  EXPECT_EQ(notes().size(), 5u);
   EXPECT_EQ(CheckMemo, 2);
 
   // Red is in check: a move that ignores it is refused.
@@ -102,7 +101,7 @@ TEST_F(RulesTest, AMoveWithoutCheckErasesAStaleNotice) {
   pc::PrintAt(5, 64, kCheck);
   ASSERT_TRUE(PutDown(5, 7, 5, 6));
   EXPECT_EQ(CheckCells(), kBlank);
-  EXPECT_TRUE(host_.notes.empty());
+  EXPECT_TRUE(notes().empty());
   EXPECT_EQ(CheckMemo, 0);
 }
 
@@ -124,7 +123,7 @@ TEST_F(RulesTest, APinnedPieceStillGivesCheck) {
   EXPECT_FALSE(PutDown(5, 7, 4, 7));
   ASSERT_TRUE(PutDown(5, 2, 3, 3));
   EXPECT_EQ(CheckCells(), kCheck);
-  EXPECT_EQ(TonesHz(host_.notes), kCheckTune);
+  EXPECT_EQ(TonesHz(notes()), kCheckTune);
 }
 
 struct LostGeneralCase {

@@ -126,13 +126,13 @@ TEST_F(RulesTest, TakingBackTheReplyToACheckAnnouncesTheCheckAgain) {
   ASSERT_EQ(CheckCells(), "Check!");
   ASSERT_TRUE(PutDown(5, 1, 6, 1));
   ASSERT_EQ(CheckCells(), "      ");
-  ASSERT_EQ(host_.notes.size(), 5u);
+  ASSERT_EQ(notes().size(), 5u);
 
   PlayState.cursor = {6, 1};
   TakeBack();
   EXPECT_EQ(CheckCells(), "Check!");
-  EXPECT_EQ(host_.notes.size(), 10u);
-  EXPECT_EQ(host_.notes.back().toneHz, 4186);
+  EXPECT_EQ(notes().size(), 10u);
+  EXPECT_EQ(notes().back().toneHz, 4186);
   EXPECT_EQ(Board[5][1], 'a');
   EXPECT_EQ(Board[6][1], kEmpty);
   EXPECT_EQ(Board[5][5], 'E');

@@ -1,12 +1,9 @@
 #pragma once
-// A virtual PC with a recording host for the rules tests: the "Check!" notice
-// is read back from the text shadow, the check tune from the note log.
+// A virtual PC on the test host for the rules tests: the "Check!" notice is
+// read back from the text shadow, the check tune from the host's note log.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,43 +19,17 @@
 #include "rules/history.h"
 #include "rules/legality.h"
 #include "rules/position_text.h"
+#include "support/test_host.h"
 
 namespace rules_test {
 
-struct LoggedNote {
-  double startMs;
-  int toneHz;
-  double lengthMs;
-};
-
-class RecordingHost : public pc::Host {
- public:
-  double NowMs() override { return nowMs_; }
-  void Wait(std::optional<double> deadlineMs) override {
-    if (!deadlineMs) {
-      throw pc::PowerOff{};
-    }
-    nowMs_ = std::max(nowMs_, *deadlineMs);
-  }
-  void Note(double startMs, int toneHz, double lengthMs) override {
-    notes.push_back({startMs, toneHz, lengthMs});
-  }
-  void Wake() override {}
-
-  std::vector<LoggedNote> notes;
-
- private:
-  double nowMs_ = 0;
-};
+using testing_support::LoggedNote;
 
 // A fresh game on a mode 12 screen: empty move list, initial position, no
 // link, nothing held, CheckMemo 0.
 class RulesTest : public ::testing::Test {
  protected:
-  RulesTest()
-      : machine_(host_, pc::MachineSettings{}, std::filesystem::temp_directory_path(),
-                 std::filesystem::temp_directory_path()) {
-    pc::InstallMachine(&machine_);
+  RulesTest() {
     pc::Screen(12);
     MousePresent = false;
     ComputeScreenGeometry(12);
@@ -83,7 +54,6 @@ class RulesTest : public ::testing::Test {
     LinkUp = false;
     PlayState = PlayStateRecord{};
   }
-  ~RulesTest() override { pc::InstallMachine(nullptr); }
 
   // Installs a position written in the perft file format.
   static void SetPosition(std::string_view text) {
@@ -94,15 +64,17 @@ class RulesTest : public ::testing::Test {
   }
 
   // The six cells of the "Check!" notice.
-  std::string CheckCells() { return machine_.text().RowText(5).substr(63, 6); }
-  std::string TextRow(int row) { return machine_.text().RowText(row); }
+  std::string CheckCells() { return pc_.machine.text().RowText(5).substr(63, 6); }
+  std::string TextRow(int row) { return pc_.machine.text().RowText(row); }
   // The colour at the centre of a board point.
   static int PointColour(int file, int rank) {
     return pc::Point(ScreenGeometry.FileX[file], ScreenGeometry.RankY[rank]);
   }
 
-  RecordingHost host_;
-  pc::Machine machine_;
+  // The notes played so far, in order.
+  const std::vector<LoggedNote>& notes() const { return pc_.host.notes(); }
+
+  testing_support::InstalledMachine pc_;
 };
 
 // A local put-down: the piece is lifted first, and the board is written as

@@ -9,6 +9,7 @@
 #include "display/geometry.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
+#include "play/key_text.h"
 
 namespace {
 
@@ -97,9 +98,7 @@ void ShowPage(const std::vector<PageLine>& lines, const char* prompt) {
 bool WantsNextPage() {
   std::string answer;
   for (;;) {
-    // Only PgDn is told apart from other keys, so the key's case is of no
-    // matter here.
-    const std::string key = pc::InKey();
+    const std::string key = UpperCase(pc::InKey());
     if (MousePresent) ReadYesNoClick(answer);
     if (!key.empty() || answer == "Y" || answer == "N") {
       if (answer == "Y") return false;

@@ -16,6 +16,7 @@
 #include "mouse/mouse.h"
 #include "pc/pc.h"
 #include "pc/text_screen.h"
+#include "play/key_text.h"
 #include "play/message_area.h"
 #include "play/play_state.h"
 #include "rules/board.h"
@@ -108,13 +109,6 @@ char ChoiceAt(int cellRow, int cellColumn) {
 // non-negative number), the digits, one blank.
 std::string BasicNumber(int number) {
   return (number < 0 ? "" : " ") + std::to_string(number) + " ";
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 bool IsCommandLetter(const std::string& choice) {

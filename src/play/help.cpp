@@ -9,7 +9,6 @@
 #include "display/geometry.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
-#include "play/key_text.h"
 
 namespace {
 
@@ -98,7 +97,10 @@ void ShowPage(const std::vector<PageLine>& lines, const char* prompt) {
 bool WantsNextPage() {
   std::string answer;
   for (;;) {
-    const std::string key = UpperCase(pc::InKey());
+    // Only PgDn is told apart from other keys. The key is not upper-cased:
+    // that would make the extended key of scan code 113 (Alt+F10, "q") read
+    // as PgDn's 81 ("Q").
+    const std::string key = pc::InKey();
     if (MousePresent) ReadYesNoClick(answer);
     if (!key.empty() || answer == "Y" || answer == "N") {
       if (answer == "Y") return false;

@@ -102,6 +102,10 @@ void TextScreen::EraseBack() {
     pendingWrap_ = false;
   } else if (column_ > 1) {
     --column_;
+  } else if (row_ > 1) {
+    // A typed line that wrapped: back to the end of the row above.
+    --row_;
+    column_ = kColumns;
   } else {
     return;
   }

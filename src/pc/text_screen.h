@@ -38,8 +38,8 @@ class TextScreen {
   void Print(std::string_view text, bool lineEnd);
   // The shadow and the cursor after CLS (the pixels are the video's job).
   void Clear();
-  // For line input echo: moves the cursor back one cell (not past column 1)
-  // and blanks that cell.
+  // For line input echo: moves the cursor back one cell (from column 1 to
+  // column 80 of the row above; not past row 1, column 1) and blanks that cell.
   void EraseBack();
 
   // The 80 code page 437 bytes a row of `page` shows: what was written there,

@@ -103,14 +103,9 @@ void ShowLinkText(int byte) {
     }
     pc::PrintAt(row, column, " ");
   } else if (byte == 13) {
-    // The line feed that follows may not have arrived yet: then it is dropped
-    // when it comes.
+    // The line feed that follows is dropped when it comes (Poll), whether it
+    // has already arrived or comes later.
     linkLineFeedDue = true;
-    if (DataWaiting() != 0) {
-      const int next = ReadByte();
-      if (next != 10) ShowLinkText(next);
-      linkLineFeedDue = false;
-    }
     if (row < ScreenGeometry.TextRows) {
       ++row;
       column = kMessageLeft;
@@ -143,13 +138,13 @@ PollEvent Poll() {
     }
     if (DataWaiting() != 0 && LinkUp) {
       const int byte = ReadByte();
-      if (byte == 10 && linkLineFeedDue) {
-        linkLineFeedDue = false;
+      const bool lineFeedOfCarriageReturn = byte == 10 && linkLineFeedDue;
+      linkLineFeedDue = false;
+      if (lineFeedOfCarriageReturn) {
+        // shown already as the carriage return's line end
       } else if (IsLinkText(byte)) {
-        linkLineFeedDue = false;
         ShowLinkText(byte);
       } else {
-        linkLineFeedDue = false;
         event.linkCommand = true;
         event.linkByte = byte;
       }
@@ -233,9 +228,21 @@ void PickUp() {
   PlayState.heldPiece = Board[PlayState.cursor.file][PlayState.cursor.rank];
 }
 
-// Records the move of the held piece from origin to cursor; false when the
-// move list has no room left, which refuses the move.
-bool RecordMove() {
+// With the move list full no move can be recorded: the notice, and the move
+// is refused before the rules are asked (so no "Check!" is shown for it).
+bool MoveListHasRoom() {
+  if (!MoveListFull()) return true;
+  MouseHide();
+  ClearMessageArea();
+  pc::PrintAt(kMessageTop, kMessageLeft, "Move list full!");
+  pc::PrintAt(kMessageTop + 1, kMessageLeft, "No more moves.");
+  MouseShow();
+  return false;
+}
+
+// Records the move of the held piece from origin to cursor and sends it
+// while the link is up.
+void RecordMove() {
   const Square from = PlayState.origin;
   const Square to = PlayState.cursor;
   MoveRecord record;
@@ -245,16 +252,8 @@ bool RecordMove() {
   record += NumberToLetter(to.file);
   record += NumberToLetter(to.rank);
   record += Board[to.file][to.rank];
-  if (!AppendMove(record)) {
-    MouseHide();
-    ClearMessageArea();
-    pc::PrintAt(kMessageTop, kMessageLeft, "Move list full!");
-    pc::PrintAt(kMessageTop + 1, kMessageLeft, "No more moves.");
-    MouseShow();
-    return false;
-  }
+  AppendMove(record);
   SendMoveMessage(record);
-  return true;
 }
 
 // Whether the held piece may go from origin to the cursor square.
@@ -289,10 +288,11 @@ void EnterAtCursor() {
     Board[origin.file][origin.rank] = PlayState.heldPiece;
     return;
   }
-  if (!IsLegalMove(PlayState.heldPiece, origin.file, origin.rank, cursor.file, cursor.rank) ||
-      !RecordMove()) {
+  if (!MoveListHasRoom() ||
+      !IsLegalMove(PlayState.heldPiece, origin.file, origin.rank, cursor.file, cursor.rank)) {
     return PutDownRefused();
   }
+  RecordMove();
   Board[cursor.file][cursor.rank] = PlayState.heldPiece;
   Board[origin.file][origin.rank] = kEmpty;
 }
@@ -351,10 +351,11 @@ void ClickAtPointer(int row, int column) {
     DrawPiece(PlayState.heldPiece, origin.file, origin.rank);
     return;
   }
-  if (!IsLegalMove(PlayState.heldPiece, origin.file, origin.rank, cursor.file, cursor.rank) ||
-      !RecordMove()) {
+  if (!MoveListHasRoom() ||
+      !IsLegalMove(PlayState.heldPiece, origin.file, origin.rank, cursor.file, cursor.rank)) {
     return ClickRefused();
   }
+  RecordMove();
   ClearSquare(origin.file, origin.rank);
   Board[origin.file][origin.rank] = kEmpty;
   DrawPiece(PlayState.heldPiece, cursor.file, cursor.rank);

@@ -127,8 +127,12 @@ void RetestLastMove(const MoveRecord& record) {
 
 }  // namespace
 
+bool MoveListFull() {
+  return NextMoveIndex >= kMoveSlots;
+}
+
 bool AppendMove(const MoveRecord& record) {
-  if (NextMoveIndex >= kMoveSlots) {
+  if (MoveListFull()) {
     return false;
   }
   MoveList[NextMoveIndex] = record;

@@ -5,6 +5,8 @@
 
 extern int TakeBackFloor;
 
+// True when all 676 moves the list holds have been made.
+bool MoveListFull();
 // Stores `record` at NextMoveIndex, advances the counters, rewrites the banner.
 // Returns false (and stores nothing) when the list is full: the caller refuses
 // the move.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "e2e/game_run.h"
 #include "link/link_state.h"
 #include "link/serial_kit.h"
@@ -324,6 +326,59 @@ TEST_F(GameLoopTest, LinkUpSendsMovesAndRefusesTheOtherColour) {
   EXPECT_EQ(Board[5][4], 'g');
   EXPECT_EQ(Board[1][4], 'g');
   EXPECT_EQ(NextMoveIndex, 2);
+}
+
+// A game of 676 moves fills the move list: the next move is refused with a
+// beep and a notice before the rules are asked, and nothing is written past
+// the list.
+TEST_F(GameLoopTest, AMoveBeyondTheListIsRefusedWithANotice) {
+  std::string game = "(\r\n;\r\nGaMe[6]\r\nVieW[]\r\n;\r\n";
+  const char* const cycle[] = {"E[ajai]", "L[aaab]", "E[aiaj]", "L[abaa]"};
+  for (int move = 0; move < 676; ++move) game += std::string(cycle[move % 4]) + "\r\n;\r\n";
+  game += ")\r\n";
+  {
+    std::ofstream file(folder_ / "FULL.G00", std::ios::binary);
+    file << game;
+  }
+  ScriptBuilder script;
+  script.Key("L").Line("type FULL.G00").Key("Enter");
+  script.Move({5, 7}, {5, 6}, true).Line("text -");
+  const headless::RunResult result = Run(script.str());
+
+  EXPECT_EQ(NextMoveIndex, 677);
+  EXPECT_EQ(MovesPlayed, 676);
+  EXPECT_EQ(MoveList[677], kEndMarker);
+  EXPECT_EQ(Board[5][7], 'G');
+  EXPECT_EQ(CountNotes(result, kBeepHz), 1);
+  ASSERT_EQ(result.texts.size(), 1u);
+  EXPECT_EQ(result.texts[0].rows[14].substr(63, 15), "Move list full!");
+  EXPECT_EQ(result.texts[0].rows[4].substr(63, 6), "      ");
+}
+
+// Text from the other side fills the message area; a carriage return takes
+// the next text to column 64 of the next row, and its line feed is dropped
+// whether it came with it or later.
+TEST_F(GameLoopTest, TextFromTheLinkIsShownInTheMessageArea) {
+  ResetProgramMemory();
+  const std::string script =
+      "serial COM1 attach\n"
+      "serial COM1 send ab\\x0D\n"
+      "serial COM1 send \\x0Acd\\x0D\\x0D\\x0Aef\\x08g\n"
+      "text -\n";
+  const headless::RunResult result = headless::RunHeadless(script, options_, [] {
+    OpenPort(1, 0, 8, 0, 1200, 0);
+    LinkUp = true;
+    return RunProgram();
+  });
+  ASSERT_EQ(result.texts.size(), 1u) << result.errorOutput;
+  const std::vector<std::string>& rows = result.texts[0].rows;
+  EXPECT_EQ(rows[14].substr(63), "ab               ");
+  EXPECT_EQ(rows[15].substr(63), "cd               ");
+  EXPECT_EQ(rows[16].substr(63), "                 ");
+  EXPECT_EQ(rows[17].substr(63), "eg               ");
+  EXPECT_EQ(CountNotes(result, kBeepHz), 0);
+  EXPECT_EQ(PlayState.messageRow, 18);
+  EXPECT_EQ(PlayState.messageColumn, 66);
 }
 
 }  // namespace

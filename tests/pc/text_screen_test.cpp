@@ -203,6 +203,16 @@ TEST(TextEdit, EraseBackBlanksThePreviousCell) {
   EXPECT_EQ(screen.text.RowText(2), std::string(79, 'x') + " ");
   EXPECT_EQ(screen.text.row(), 2);
   EXPECT_EQ(screen.text.column(), 80);
+
+  // A line that wrapped onto row 4 is erased back across the row break.
+  screen.text.Locate(3, 80);
+  screen.text.Print("yz", false);
+  screen.text.EraseBack();
+  screen.text.EraseBack();
+  EXPECT_EQ(screen.text.RowText(4), Padded(""));
+  EXPECT_EQ(screen.text.RowText(3), Padded(""));
+  EXPECT_EQ(screen.text.row(), 3);
+  EXPECT_EQ(screen.text.column(), 80);
 }
 
 TEST(TextEdit, ClearBlanksTheShadowAndHomesTheCursor) {

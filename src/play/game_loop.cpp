@@ -136,7 +136,7 @@ PollEvent Poll() {
       MouseStatus(event.row, event.column, left, right);
       event.bothHeld = left && right;
     }
-    if (DataWaiting() != 0 && LinkUp) {
+    if (DataWaiting() && LinkUp) {
       const int byte = ReadByte();
       const bool lineFeedOfCarriageReturn = byte == 10 && linkLineFeedDue;
       linkLineFeedDue = false;
@@ -256,10 +256,9 @@ void RecordMove() {
   SendMoveMessage(record);
 }
 
-// Whether the held piece may go from origin to the cursor square.
+// While the link is up only a piece of this machine's colour may be put down.
 bool MayPutDown() {
-  if (LinkUp && !IsLocalColour(PlayState.heldPiece)) return false;
-  return true;
+  return !LinkUp || IsLocalColour(PlayState.heldPiece);
 }
 
 void PutDownRefused() {

@@ -381,5 +381,20 @@ TEST_F(GameLoopTest, TextFromTheLinkIsShownInTheMessageArea) {
   EXPECT_EQ(PlayState.messageColumn, 66);
 }
 
+// In the Hercules mode (9 x 14 text cells, board points up to pixel 544) the
+// click limits follow the cell size: file 9 can be clicked, and so can the
+// menu box at text rows 11 to 13.
+TEST_F(GameLoopTest, HerculesClicksReachFileNineAndTheMenuBox) {
+  options_.settings.hasVga = false;
+  const headless::RunResult result =
+      Run("click left 544 323\nclick left 544 289\nclick left 600 160\ntext -\n");
+  EXPECT_EQ(VideoMode, 3);
+  EXPECT_EQ(MoveList[1], "Eijii ");
+  EXPECT_EQ(Board[9][9], 'E');
+  EXPECT_EQ(CountNotes(result, kBeepHz), 0);
+  ASSERT_EQ(result.texts.size(), 1u);
+  EXPECT_TRUE(result.texts[0].rows[1].starts_with("│ (Q)uit │"));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 struct DosFiles::OpenFile {
   std::FILE* stream = nullptr;
   fs::path path;
+  FileMode mode = FileMode::Binary;
   // C streams need a seek between a write and a read on the same stream.
   bool lastWasWrite = false;
   ~OpenFile() {
@@ -138,6 +139,7 @@ void DosFiles::Open(int number, std::string_view name, FileMode mode, Folder fol
   auto file = std::make_unique<OpenFile>();
   file->stream = stream;
   file->path = path;
+  file->mode = mode;
   open_[number] = std::move(file);
 }
 
@@ -162,6 +164,10 @@ std::size_t DosFiles::Read(int number, std::span<uint8_t> bytes) {
                         "file number " + std::to_string(number) + " is not open");
   }
   OpenFile& file = *it->second;
+  if (file.mode == FileMode::Output) {
+    throw PlatformError(kBadFileMode, "file number " + std::to_string(number) +
+                                          " is open for output, not for reading");
+  }
   if (file.lastWasWrite) {
     std::fseek(file.stream, 0, SEEK_CUR);
     file.lastWasWrite = false;
@@ -183,6 +189,10 @@ void DosFiles::Write(int number, std::string_view bytes) {
                         "file number " + std::to_string(number) + " is not open");
   }
   OpenFile& file = *it->second;
+  if (file.mode == FileMode::Input) {
+    throw PlatformError(kBadFileMode, "file number " + std::to_string(number) +
+                                          " is open for input, not for writing");
+  }
   if (!file.lastWasWrite) {
     std::fseek(file.stream, 0, SEEK_CUR);
     file.lastWasWrite = true;

@@ -42,7 +42,8 @@ class DosFiles {
   std::optional<uint8_t> ReadByte(int number);
   // Up to bytes.size() bytes; returns how many were read.
   std::size_t Read(int number, std::span<uint8_t> bytes);
-  // Error 61 when the disk is full, 75 for another write failure.
+  // Error 54 for a file open for input (and reading one open for output),
+  // 61 when the disk is full, 75 for another write failure.
   void Write(int number, std::string_view bytes);
   // KILL: deletes a file of the current directory (nothing when missing).
   void Remove(std::string_view name);

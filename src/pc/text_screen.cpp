@@ -170,8 +170,15 @@ bool TextScreen::CellInTextColours(int page, int row, int column) const {
   return true;
 }
 
+// The shades and blocks (B0h-B2h, DBh-DFh) are not looked for: a lit area of
+// graphics would read as them, in the Hercules mode above all, where every
+// colour is lit.
 std::optional<char> TextScreen::CellCharacter(int page, int row, int column) const {
+  const auto isBlock = [](int code) {
+    return (code >= 0xB0 && code <= 0xB2) || (code >= 0xDB && code <= 0xDF);
+  };
   for (int code = 32; code < 256; ++code) {
+    if (isBlock(code)) continue;
     if (CellShows(page, row, column, static_cast<uint8_t>(code))) return static_cast<char>(code);
   }
   for (int code = 1; code < 32; ++code) {

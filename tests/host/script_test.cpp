@@ -85,10 +85,27 @@ TEST(ScriptTest, TypedCharactersBeyondAsciiAreCodePage437) {
 
 TEST(ScriptTest, ABadLineIsReportedWithItsNumber) {
   const char* badLines[] = {
-      "jump",      "key",       "key F13",      "key a 0",        "key a b",
-      "key a 2 3", "type",      "mouse 1",      "mouse -1 5",     "mouse a b",
-      "press",     "press up",  "click left 5", "release left x", "wait",
-      "wait -5",   "wait soon", "idle now",     "screenshot",     "text a b",
+      "jump",
+      "key",
+      "key F13",
+      "key a 0",
+      "key a b",
+      "key a 2 3",
+      "type",
+      "mouse 1",
+      "mouse -1 5",
+      "mouse a b",
+      "press",
+      "press up",
+      "click left 5",
+      "release left x",
+      "wait",
+      "wait -5",
+      "wait soon",
+      "idle now",
+      "screenshot",
+      "text a b",
+      "key Up 200000000",
   };
   for (const char* bad : badLines) {
     std::string script = std::string("key Enter\n# fine\n") + bad + "\nkey Esc\n";

@@ -132,8 +132,13 @@ TEST_F(DosFilesTest, ErrorNumbers) {
   EXPECT_EQ(ErrorOf([&] { files.Open(256, "A.TXT", FileMode::Output); }), kBadFileNameOrNumber);
   EXPECT_EQ(ErrorOf([&] { files.ReadByte(9); }), kBadFileNameOrNumber);
   EXPECT_EQ(ErrorOf([&] { files.Write(9, "x"); }), kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorOf([&] { files.Write(1, "x"); }), kBadFileMode);
+  files.Open(3, "OUT.TXT", FileMode::Output);
+  EXPECT_EQ(ErrorOf([&] { files.ReadByte(3); }), kBadFileMode);
+  files.Close(3);
   EXPECT_EQ(ErrorOf([&] { files.Remove("here.txt"); }), kFileAlreadyOpen);
   EXPECT_FALSE(fs::exists(Current() / "A.TXT"));
+  EXPECT_EQ(ReadAll(files, 1), "x");  // the refused write changed nothing
 }
 
 TEST_F(DosFilesTest, PermissionRefusedIsSeventy) {

@@ -296,3 +296,14 @@ TEST(TextRead, CellsAreReadAsTheyShow) {
   screen.video.PutImage(0, 0, strip);
   EXPECT_EQ(screen.text.RowText(1), Padded("Red's Turn"));
 }
+
+// In the Hercules mode every colour is lit: a lit area of graphics is not read
+// as block characters.
+TEST(TextRead, LitGraphicsReadAsBlanksInTheHerculesMode) {
+  Screen screen(3);
+  screen.video.FilledBox(0, 0, 300, 40, 1);
+  EXPECT_EQ(screen.text.RowText(1), Padded(""));
+  screen.text.Locate(1, 1);
+  screen.text.Print("\xDB", false);  // a block written as text stays one
+  EXPECT_EQ(screen.text.RowText(1), Padded("\xDB"));
+}

@@ -97,7 +97,7 @@ void HeadlessHost::TakeScreenshot(const Step& step) {
   Picture picture = CapturePicture(*machine_);
   picture.file = step.file;
   if (!WritePng(OutputPath(step), picture)) ThrowWriteFailure(step);
-  pictures_.push_back(std::move(picture));
+  if (keepPictures_) pictures_.push_back(std::move(picture));
 }
 
 void HeadlessHost::DumpText(const Step& step) {

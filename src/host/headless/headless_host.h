@@ -51,6 +51,9 @@ class HeadlessHost : public pc::Host {
   void Note(double startMs, int toneHz, double lengthMs) override;
   void Wake() override { woken_ = true; }
 
+  // Whether screenshots are also kept in memory for pictures() (for tests);
+  // the binary only writes them.
+  void KeepPictures(bool keep) { keepPictures_ = keep; }
   // True once the script has run out and the machine was switched off.
   bool poweredOff() const { return poweredOff_; }
   const std::vector<Picture>& pictures() const { return pictures_; }
@@ -72,6 +75,7 @@ class HeadlessHost : public pc::Host {
   double nowMs_ = 0;
   double busySinceInputMs_ = 0;
   bool poweredOff_ = false;
+  bool keepPictures_ = true;
   std::atomic<bool> woken_ = false;
   std::vector<Picture> pictures_;
   std::vector<TextDump> texts_;

@@ -37,6 +37,7 @@ RunResult RunHeadless(std::string_view script, const RunOptions& options,
     return result;
   }
   HeadlessHost host(std::move(steps), options.workFolder, *options.standardOutput);
+  host.KeepPictures(options.keepPictures);
   try {
     pc::Machine machine(host, options.settings, options.workFolder, options.programFolder);
     host.Attach(machine);

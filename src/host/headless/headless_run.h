@@ -19,6 +19,7 @@ struct RunOptions {
   std::filesystem::path programFolder;  // the folder of the executable (piece pictures)
   pc::MachineSettings settings;
   std::ostream* standardOutput = &std::cout;  // for "text -" and "sounds -"
+  bool keepPictures = true;                   // false: screenshots are written only, not returned
 };
 
 struct RunResult {

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   }
   options.workFolder = std::filesystem::current_path();
   options.programFolder = ProgramFolder(argv[0]);
+  options.keepPictures = false;
   headless::RunResult result = headless::RunHeadless(script.str(), options, RunProgram);
   std::cerr << result.errorOutput;
   return result.status;

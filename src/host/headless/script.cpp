@@ -10,6 +10,9 @@ namespace headless {
 
 namespace {
 
+// More presses of one key than a script could mean (a person types no more).
+constexpr int kMaxKeyCount = 1000;
+
 struct NamedKey {
   const char* name;
   uint8_t character;
@@ -138,8 +141,10 @@ class LineParser {
     int count = 1;
     if (words.size() == 2) {
       auto parsed = ParseInteger(words[1]);
-      if (!parsed || *parsed < 1)
-        Fail("the count \"" + std::string(words[1]) + "\" is not a number of 1 or more");
+      if (!parsed || *parsed < 1 || *parsed > kMaxKeyCount) {
+        Fail("the count \"" + std::string(words[1]) + "\" is not a number from 1 to " +
+             std::to_string(kMaxKeyCount));
+      }
       count = *parsed;
     }
     bool ctrlBreak = EqualsIgnoringCase(words[0], "Ctrl+Break");

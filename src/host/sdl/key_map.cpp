@@ -17,7 +17,7 @@ struct SpecialKey {
   uint8_t character;  // 0: an extended key
 };
 
-constexpr std::array<SpecialKey, 26> kSpecialKeys = {{
+constexpr std::array<SpecialKey, 27> kSpecialKeys = {{
     {SDL_SCANCODE_RETURN, 0x1C, 13},
     {SDL_SCANCODE_KP_ENTER, 0x1C, 13},
     {SDL_SCANCODE_ESCAPE, 0x01, 27},
@@ -45,7 +45,29 @@ constexpr std::array<SpecialKey, 26> kSpecialKeys = {{
     {SDL_SCANCODE_KP_9, 0x49, 0},
     {SDL_SCANCODE_KP_3, 0x51, 0},
     {SDL_SCANCODE_KP_0, 0x52, 0},
+    {SDL_SCANCODE_KP_PERIOD, 0x53, 0},
 }};
+
+// The BIOS gives the navigation keys other codes with Ctrl held.
+struct CtrlKey {
+  uint8_t scanCode;
+  uint8_t ctrlScanCode;
+};
+constexpr std::array<CtrlKey, 6> kCtrlNavigation = {{
+    {0x4B, 0x73},  // Left
+    {0x4D, 0x74},  // Right
+    {0x47, 0x77},  // Home
+    {0x4F, 0x75},  // End
+    {0x49, 0x84},  // PgUp
+    {0x51, 0x76},  // PgDn
+}};
+
+uint8_t WithCtrl(uint8_t scanCode) {
+  for (const CtrlKey& key : kCtrlNavigation) {
+    if (key.scanCode == scanCode) return key.ctrlScanCode;
+  }
+  return scanCode;
+}
 
 // Rows of the US layout from the scan code of their first key.
 struct LayoutRow {
@@ -137,7 +159,7 @@ std::optional<pc::KeyWord> NonTextKey(SDL_Scancode key, Uint16 modifiers) {
     if (key == SDL_SCANCODE_TAB && (modifiers & KMOD_SHIFT)) character = 0;  // Shift+Tab
     if (character == 13 && ctrl) character = 10;                             // Ctrl+Enter
     if (key == SDL_SCANCODE_BACKSPACE && ctrl) character = 0x7F;
-    return pc::KeyWord{character, special.scanCode};
+    return pc::KeyWord{character, ctrl ? WithCtrl(special.scanCode) : special.scanCode};
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@ namespace pc {
 
 // Error numbers of the platform (BASIC's run-time errors).
 inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOverflow = 6;
 inline constexpr int kBadFileNameOrNumber = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kBadFileMode = 54;

@@ -57,6 +57,14 @@ void OrImageByte(std::span<int16_t> image, size_t k, uint8_t bits) {
 }
 
 // Clipped pixel writes into one page.
+// BASIC's graphics coordinates are 16-bit integers: beyond them, error 6.
+void CheckCoordinate(int coordinate) {
+  if (coordinate < -32768 || coordinate > 32767) {
+    throw PlatformError(kOverflow,
+                        "graphics coordinate " + std::to_string(coordinate) + " out of range");
+  }
+}
+
 struct Canvas {
   std::vector<uint8_t>& pixels;
   int width;
@@ -193,6 +201,7 @@ int Video::Point(int x, int y) const {
 }
 
 void Video::Line(int x1, int y1, int x2, int y2, int colour) {
+  for (const int coordinate : {x1, y1, x2, y2}) CheckCoordinate(coordinate);
   const uint8_t stored = StoredColour(mode_, colour);
   // Bresenham over 64-bit error terms, so that far-off end points cannot
   // overflow; each pixel is clipped on its own.
@@ -243,6 +252,7 @@ void Video::FilledBox(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Video::Circle(int cx, int cy, int radius, int colour) {
+  for (const int coordinate : {cx, cy, radius}) CheckCoordinate(coordinate);
   if (radius < 0) return;
   Canvas canvas{pages_[0], width_, height_};
   const uint8_t stored = StoredColour(mode_, colour);

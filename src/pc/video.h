@@ -31,7 +31,8 @@ class Video {
   void PSet(int x, int y, int colour);
   // The colour at (x, y); -1 outside the screen.
   int Point(int x, int y) const;
-  // Both end points drawn.
+  // Both end points drawn. Line and Circle take BASIC's 16-bit coordinates:
+  // PlatformError 6 (overflow) beyond -32768..32767.
   void Line(int x1, int y1, int x2, int y2, int colour);
   void Box(int x1, int y1, int x2, int y2, int colour);
   void FilledBox(int x1, int y1, int x2, int y2, int colour);

@@ -141,6 +141,17 @@ TEST(VideoLine, IsClippedAtTheScreenEdges) {
   video.Line(-10, -10, 10, 10, 6);  // enters the screen at the corner
   EXPECT_EQ(video.Point(0, 0), 6);
   EXPECT_EQ(CountColour(video, 6), 11);
+  video.Line(-32768, 7, 32767, 7, 2);  // BASIC's widest coordinates
+  EXPECT_EQ(CountColour(video, 2), 640);
+  // Beyond 16 bits BASIC overflows rather than walking a line of billions.
+  for (const int far : {-32769, 32768, 2000000000}) {
+    try {
+      video.Line(far, 5, 0, 5, 3);
+      ADD_FAILURE() << far;
+    } catch (const pc::PlatformError& error) {
+      EXPECT_EQ(error.number(), pc::kOverflow);
+    }
+  }
 }
 
 TEST(VideoBox, OutlineAndFilledWithCornersInAnyOrder) {

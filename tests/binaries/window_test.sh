@@ -116,6 +116,7 @@ timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocu
 act_and_see "the Right key" key Right
 act_and_see "a right click" mousemove --window "$window" 300 300 click 3
 act_and_see "Q in the menu" type q
+sleep 0.5  # the quit question follows the menu's closing
 xdotool type y
 expect_exit_0 "after Quit was answered yes"
 echo "keys, mouse and quit: ok"

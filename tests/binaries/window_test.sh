@@ -45,7 +45,9 @@ wait_for() {
 }
 
 # A free display number, chosen by the server itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the server would otherwise reset when the last client (one
+# game) leaves, racing the next game's connection.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -56,9 +58,9 @@ window=""
 start_game() {
   (cd "$work/games" && SDL_AUDIODRIVER=dummy exec "$binary") 2>"$work/stderr" &
   game_pid=$!
-  wait_for 10 find_window || {
+  wait_for 20 find_window || {
     game_running || fail "the game ended before its window appeared"
-    fail "no window titled \"$title\" within 10 s"
+    fail "no window titled \"$title\" within 20 s"
   }
 }
 find_window() {

@@ -81,6 +81,15 @@ void LoadPicture(const std::string& fileName, PieceImage& image) {
   for (std::size_t word = 0; word < image.size(); ++word) {
     image[word] = static_cast<int16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
   }
+  // The picture must fit its buffer: 4 bytes of size, then four planes of
+  // ceil(width / 8) bytes for each row.
+  const int width = image[0];
+  const int height = image[1];
+  if (width < 1 || height < 1 ||
+      4 + 4 * ((width + 7) / 8) * height > static_cast<int>(kPictureBytes)) {
+    pc::Stop(1, "Piece picture " + fileName + " is damaged: a picture of " + std::to_string(width) +
+                    " x " + std::to_string(height) + " pixels does not fit in 420 bytes");
+  }
 }
 
 // The segments of the palace diagonals that pass through the point of

@@ -264,6 +264,19 @@ TEST_F(PictureFileTest, ShortPictureStopsWithItsLength) {
   EXPECT_EQ(stop.message, "Piece picture guard1.PCE is 100 bytes long, 420 are needed");
 }
 
+TEST_F(PictureFileTest, APictureLargerThanItsBufferStopsNamingTheFile) {
+  CopyPictures({"king1", "king2"});
+  {
+    std::fstream file(folder_ / "king2.PCE", std::ios::in | std::ios::out | std::ios::binary);
+    file.write("\x20\x00\x40\x00", 4);  // 32 x 64 pixels: 1028 bytes of planes
+  }
+  const pc::ProgramStop stop = LoadStop();
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_EQ(stop.message,
+            "Piece picture king2.PCE is damaged: a picture of 32 x 64 pixels does not fit in "
+            "420 bytes");
+}
+
 TEST_F(PictureFileTest, ExtraBytesAreIgnoredAndTheFileIsClosed) {
   CopyPictures({"king1", "king2", "guard1", "guard2", "eleph1", "eleph2", "horse1", "car1",
                 "canon1", "horse2", "car2", "canon2", "pawn1", "pawn2"},

@@ -5,10 +5,10 @@
 #include <array>
 
 struct ScreenGeometryRecord {
-  int FileSpacing = 0;  // pixels from one file to the next
-  int RankSpacing = 0;  // pixels from one rank to the next
-  int HalfSize = 0;     // half side of the square box around a board point
-  int TextRows = 0;     // 30 in mode 12, 25 in mode 3
+  int FileSpacing = 0;          // pixels from one file to the next
+  int RankSpacing = 0;          // pixels from one rank to the next
+  int HalfSize = 0;             // half side of the square box around a board point
+  int TextRows = 0;             // 30 in mode 12, 25 in mode 3
   std::array<int, 10> FileX{};  // [1..9]
   std::array<int, 11> RankY{};  // [1..10]
 };

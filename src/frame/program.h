@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-extern int VideoMode;            // 12 or 3 once start-up has chosen
+extern int VideoMode;  // 12 or 3 once start-up has chosen
 extern bool ModeTrialActive;
 extern bool SecondPageMissing;
 extern bool FileOpenFailed;
 extern std::array<int, 4> SavedBreakVector;
-extern std::string LineEnd;      // carriage return, line feed
+extern std::string LineEnd;  // carriage return, line feed
 
 // The program entry: start-up, the main loop, shutdown. Returns the exit code
 // (0); an immediate stop throws pc::ProgramStop.

@@ -77,8 +77,8 @@ void Sound(int toneHz, double ticks);
 void PlayInBackground(std::span<const std::pair<int, double>> notes);
 
 // --- Clock ---
-double Timer();         // seconds since midnight, in steps of a tick
-uint32_t BiosTicks();   // ticks since the machine was switched on
+double Timer();        // seconds since midnight, in steps of a tick
+uint32_t BiosTicks();  // ticks since the machine was switched on
 
 // --- Files (see DosFiles) ---
 void Open(int number, std::string_view name, FileMode mode, Folder folder = Folder::Current);

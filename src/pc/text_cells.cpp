@@ -3,7 +3,11 @@
 
 namespace pc {
 
-int TextCellWidth() { return CurrentMachine().text().cellWidth(); }
-int TextCellHeight() { return CurrentMachine().text().cellHeight(); }
+int TextCellWidth() {
+  return CurrentMachine().text().cellWidth();
+}
+int TextCellHeight() {
+  return CurrentMachine().text().cellHeight();
+}
 
 }  // namespace pc

@@ -58,8 +58,8 @@ class Video {
   // Paints one glyph cell of the text grid (opaque): `rows` are the glyph's
   // pixel rows, bit 7 leftmost; a 9-pixel cell repeats the eighth column for
   // the line-drawing codes C0h-DFh and leaves it blank otherwise.
-  void DrawGlyph(int x, int y, const uint8_t* rows, int glyphHeight, int cellWidth,
-                 uint8_t code, int foreground, int background);
+  void DrawGlyph(int x, int y, const uint8_t* rows, int glyphHeight, int cellWidth, uint8_t code,
+                 int foreground, int background);
   // Moves the pixels of rows [top + lines, bottom] up by `lines`; the freed
   // rows at the bottom become colour 0 (text scrolling).
   void ScrollUp(int top, int bottom, int lines);

@@ -18,8 +18,12 @@ inline bool operator==(const Square& a, const Square& b) {
 // chariot, cannon, soldier), 'a'-'g' Green. A code greater than 'Z' is Green's.
 using PieceCode = char;
 inline constexpr PieceCode kEmpty = ' ';
-inline bool IsGreen(PieceCode code) { return code > 'Z'; }
-inline bool IsRed(PieceCode code) { return code >= 'A' && code <= 'Z'; }
+inline bool IsGreen(PieceCode code) {
+  return code > 'Z';
+}
+inline bool IsRed(PieceCode code) {
+  return code >= 'A' && code <= 'Z';
+}
 
 inline constexpr int kFiles = 9;
 inline constexpr int kRanks = 10;
@@ -40,7 +44,9 @@ extern int NextMoveIndex;  // the first free slot, holding kEndMarker
 extern int MovesPlayed;    // even: Red to move; odd: Green
 
 // The letter of coordinate n (1 -> 'a', 10 -> 'j').
-inline char NumberToLetter(int n) { return static_cast<char>(n + 96); }
+inline char NumberToLetter(int n) {
+  return static_cast<char>(n + 96);
+}
 // The code of the character at 1-based `position` of `text`, minus 96.
 int LetterToNumber(const std::string& text, int position);
 

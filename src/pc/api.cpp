@@ -135,6 +135,14 @@ void PrintAt(int row, int column, std::string_view text, bool lineEnd) {
   Print(text, lineEnd);
 }
 
+int TextCellWidth() {
+  return M().text().cellWidth();
+}
+
+int TextCellHeight() {
+  return M().text().cellHeight();
+}
+
 // --- Keyboard ---
 
 std::string InKey() {

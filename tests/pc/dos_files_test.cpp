@@ -6,6 +6,7 @@
 #include <random>
 
 #include "pc/platform_error.h"
+#include "support/platform_errors.h"
 
 namespace pc {
 namespace {
@@ -27,17 +28,6 @@ class DosFilesTest : public ::testing::Test {
 
   void MakeFile(const fs::path& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
-  }
-
-  // The DOS error number `operation` throws, or 0.
-  template <typename Operation>
-  int ErrorOf(Operation operation) {
-    try {
-      operation();
-    } catch (const PlatformError& error) {
-      return error.number();
-    }
-    return 0;
   }
 
   std::string ReadAll(DosFiles& files, int number) {
@@ -70,7 +60,7 @@ TEST_F(DosFilesTest, OpensAFileWhateverTheCaseOfItsName) {
 TEST_F(DosFilesTest, ReadsFromTheProgramFolderWhenAsked) {
   MakeFile(Program() / "KING1.PCE", "k");
   DosFiles files(Current(), Program());
-  EXPECT_EQ(ErrorOf([&] { files.Open(1, "king1.pce", FileMode::Input); }), kFileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(1, "king1.pce", FileMode::Input); }), kFileNotFound);
   files.Open(1, "king1.pce", FileMode::Input, Folder::Program);
   EXPECT_EQ(ReadAll(files, 1), "k");
 }
@@ -119,24 +109,25 @@ TEST_F(DosFilesTest, ErrorNumbers) {
   DosFiles files(Current(), Program());
   files.Open(1, "here.txt", FileMode::Input);
 
-  EXPECT_EQ(ErrorOf([&] { files.Open(2, "MISSING.TXT", FileMode::Input); }), kFileNotFound);
-  EXPECT_EQ(ErrorOf([&] { files.Open(1, "OTHER.TXT", FileMode::Output); }), kFileAlreadyOpen);
-  EXPECT_EQ(ErrorOf([&] { files.Open(2, "HERE.TXT", FileMode::Input); }), kFileAlreadyOpen);
-  EXPECT_EQ(ErrorOf([&] { files.Open(2, "BAD*NAME", FileMode::Output); }), kBadFileName);
-  EXPECT_EQ(ErrorOf([&] { files.Open(2, "TOOLONGNAME", FileMode::Output); }), kBadFileName);
-  EXPECT_EQ(ErrorOf([&] { files.Open(2, "SUB\\A.TXT", FileMode::Output); }), kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { files.Open(2, "SUB/A.TXT", FileMode::Output); }), kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { files.Open(2, "C:A.TXT", FileMode::Input); }), kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { files.Open(2, "sub", FileMode::Input); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { files.Open(0, "A.TXT", FileMode::Output); }), kBadFileNameOrNumber);
-  EXPECT_EQ(ErrorOf([&] { files.Open(256, "A.TXT", FileMode::Output); }), kBadFileNameOrNumber);
-  EXPECT_EQ(ErrorOf([&] { files.ReadByte(9); }), kBadFileNameOrNumber);
-  EXPECT_EQ(ErrorOf([&] { files.Write(9, "x"); }), kBadFileNameOrNumber);
-  EXPECT_EQ(ErrorOf([&] { files.Write(1, "x"); }), kBadFileMode);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(2, "MISSING.TXT", FileMode::Input); }), kFileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(1, "OTHER.TXT", FileMode::Output); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(2, "HERE.TXT", FileMode::Input); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(2, "BAD*NAME", FileMode::Output); }), kBadFileName);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(2, "TOOLONGNAME", FileMode::Output); }), kBadFileName);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(2, "SUB\\A.TXT", FileMode::Output); }), kPathNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(2, "SUB/A.TXT", FileMode::Output); }), kPathNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(2, "C:A.TXT", FileMode::Input); }), kPathNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(2, "sub", FileMode::Input); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(0, "A.TXT", FileMode::Output); }), kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Open(256, "A.TXT", FileMode::Output); }),
+            kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { files.ReadByte(9); }), kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Write(9, "x"); }), kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Write(1, "x"); }), kBadFileMode);
   files.Open(3, "OUT.TXT", FileMode::Output);
-  EXPECT_EQ(ErrorOf([&] { files.ReadByte(3); }), kBadFileMode);
+  EXPECT_EQ(ErrorNumberOf([&] { files.ReadByte(3); }), kBadFileMode);
   files.Close(3);
-  EXPECT_EQ(ErrorOf([&] { files.Remove("here.txt"); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Remove("here.txt"); }), kFileAlreadyOpen);
   EXPECT_FALSE(fs::exists(Current() / "A.TXT"));
   EXPECT_EQ(ReadAll(files, 1), "x");  // the refused write changed nothing
 }
@@ -145,7 +136,7 @@ TEST_F(DosFilesTest, PermissionRefusedIsSeventy) {
   MakeFile(Current() / "LOCKED.TXT", "x");
   fs::permissions(Current() / "LOCKED.TXT", fs::perms::owner_read);
   DosFiles files(Current(), Program());
-  int error = ErrorOf([&] { files.Open(1, "LOCKED.TXT", FileMode::Output); });
+  int error = ErrorNumberOf([&] { files.Open(1, "LOCKED.TXT", FileMode::Output); });
   if (error == 0) GTEST_SKIP() << "running with the right to write any file (root)";
   EXPECT_EQ(error, kPermissionDenied);
 }
@@ -155,8 +146,8 @@ TEST_F(DosFilesTest, KillDeletesWhateverTheCaseAndIgnoresAMissingFile) {
   DosFiles files(Current(), Program());
   files.Remove("GONE.G00");
   EXPECT_FALSE(fs::exists(Current() / "Gone.G00"));
-  EXPECT_EQ(ErrorOf([&] { files.Remove("GONE.G00"); }), 0);
-  EXPECT_EQ(ErrorOf([&] { files.Remove("A/B"); }), kPathNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Remove("GONE.G00"); }), 0);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Remove("A/B"); }), kPathNotFound);
 }
 
 TEST_F(DosFilesTest, CloseOfANumberNotOpenDoesNothingAndFreesTheNumber) {
@@ -167,7 +158,7 @@ TEST_F(DosFilesTest, CloseOfANumberNotOpenDoesNothingAndFreesTheNumber) {
   files.Close(7);
   files.Open(7, "A.TXT", FileMode::Input);
   files.CloseAll();
-  EXPECT_EQ(ErrorOf([&] { files.ReadByte(7); }), kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { files.ReadByte(7); }), kBadFileNameOrNumber);
 }
 
 }  // namespace

@@ -10,17 +10,9 @@
 #include "pc/font.h"
 #include "pc/platform_error.h"
 #include "pc/video.h"
+#include "support/platform_errors.h"
 
 namespace {
-
-int ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const pc::PlatformError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 // A display in one mode with its text grid.
 struct Screen {

@@ -10,17 +10,9 @@
 #include <vector>
 
 #include "pc/platform_error.h"
+#include "support/platform_errors.h"
 
 namespace {
-
-int ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const pc::PlatformError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 pc::Video InMode(int mode) {
   pc::Video video(true, true);

@@ -44,6 +44,14 @@ wait_for() {
   return 1
 }
 
+# Without any display the binary says so and ends with status 2 rather than
+# running a window nobody sees.
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$binary") 2>"$work/nodisplay"
+status=$?
+[ "$status" -eq 2 ] || fail "without a display the binary ended with status $status"
+grep -q "no display" "$work/nodisplay" || fail "without a display: $(cat "$work/nodisplay")"
+echo "no display: refused"
+
 # A free display number, chosen by the server itself.
 # -noreset: the server would otherwise reset when the last client (one
 # game) leaves, racing the next game's connection.

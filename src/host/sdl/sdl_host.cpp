@@ -82,6 +82,14 @@ SdlHost::SdlHost(const pc::MachineSettings& settings)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlError(std::string("no display: ") + SDL_GetError());
+  // With no display SDL falls back to drivers that show nothing; a window
+  // nobody can see would wait for keys forever. They stay usable when asked
+  // for by name in SDL_VIDEODRIVER.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_Quit();
+    throw SdlError("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
+  }
   const int multiple =
       settings_.scale > 0 ? settings_.scale : FitMultiple(0, kStartWidth, kStartHeight);
   Uint32 flags = SDL_WINDOW_RESIZABLE;

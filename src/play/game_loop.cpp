@@ -10,6 +10,7 @@
 #include "display/geometry.h"
 #include "display/pieces.h"
 #include "frame/program.h"
+#include "link/carrier_loss.h"
 #include "link/key_queue.h"
 #include "link/link_state.h"
 #include "link/messages.h"
@@ -136,7 +137,9 @@ PollEvent Poll() {
       MouseStatus(event.row, event.column, left, right);
       event.bothHeld = left && right;
     }
-    if (DataWaiting() && LinkUp) {
+    const bool byteWaiting = DataWaiting();
+    CheckCarrier();  // DataWaiting may have found the carrier lost
+    if (byteWaiting && LinkUp) {
       const int byte = ReadByte();
       const bool lineFeedOfCarriageReturn = byte == 10 && linkLineFeedDue;
       linkLineFeedDue = false;

@@ -396,5 +396,33 @@ TEST_F(GameLoopTest, HerculesClicksReachFileNineAndTheMenuBox) {
   EXPECT_TRUE(result.texts[0].rows[1].starts_with("│ (Q)uit │"));
 }
 
+// A carrier lost while the kit watches it (mode 2) brings the link down at
+// the loop's next poll with "Disconnected" in the message area; in mode 1 the
+// link stays up and nothing is shown.
+TEST_F(GameLoopTest, ALostCarrierBringsTheLinkDownOnlyWhenWatched) {
+  for (const int watch : {1, 2}) {
+    ResetProgramMemory();
+    const headless::RunResult result =
+        headless::RunHeadless("serial COM1 carrier off\ntext -\n", options_, [watch] {
+          auto device = std::make_unique<pc::ScriptedDevice>();
+          device->SetCarrier(true);
+          pc::CurrentMachine().serial().Attach(1, std::move(device));
+          OpenPort(1, 0, 8, 0, 1200, 0);
+          SetCarrierWatch(watch);
+          LinkUp = true;
+          return RunProgram();
+        });
+    ASSERT_EQ(result.texts.size(), 1u) << result.errorOutput;
+    const std::string row15 = result.texts[0].rows[14].substr(63);
+    if (watch == 2) {
+      EXPECT_FALSE(LinkUp);
+      EXPECT_EQ(row15, "Disconnected     ");
+    } else {
+      EXPECT_TRUE(LinkUp);
+      EXPECT_EQ(row15, "                 ");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -33,14 +33,14 @@ pc::MouseRegisters CallDriver(MouseFunction function, int bx = 0, int cx = 0, in
   return registers;
 }
 
+}  // namespace
+
 int PixelToCell(int pixel) {
   return pixel / kCellPixels + 1;
 }
 int CellToPixel(int cell) {
   return (cell - 1) * kCellPixels;
 }
-
-}  // namespace
 
 int MouseReset() {
   return CallDriver(MouseFunction::kReset).ax;

@@ -6,6 +6,11 @@
 
 extern bool MousePresent;
 
+// Positions are cells of 8 x 8 pixels counted from 1: the cell of a pixel
+// coordinate, and the first pixel coordinate of a cell.
+int PixelToCell(int pixel);
+int CellToPixel(int cell);
+
 // Returns the driver's AX: -1 when a driver is installed, 0 when not.
 int MouseReset();
 void MouseShow();

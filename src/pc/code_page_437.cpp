@@ -136,14 +136,18 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
+std::string Utf8ToCp437(std::string_view utf8, bool dropMissing) {
   static const auto kReverse = BuildReverse();
   std::string out;
   size_t pos = 0;
   while (pos < utf8.size()) {
     const char32_t c = NextCodePoint(utf8, pos);
     const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), ReverseEntry{c, 0});
-    out += (it != kReverse.end() && it->first == c) ? static_cast<char>(it->second) : '?';
+    if (it != kReverse.end() && it->first == c) {
+      out += static_cast<char>(it->second);
+    } else if (!dropMissing) {
+      out += '?';
+    }
   }
   return out;
 }

@@ -47,21 +47,15 @@ struct PollEvent {
   int row = 0;  // pointer position in cells, at the time of the poll
   int column = 0;
   bool bothHeld = false;
-  bool linkCommand = false;
-  int linkByte = 0;
+  bool linkCommand = false;  // a command byte came (its dispatch joins with the link protocol)
 };
 
 bool linkLineFeedDue = false;  // a carriage return came without its line feed
 
-// The cell a pixel lies in (8 x 8 cells counted from 1).
-int CellOf(int pixel) {
-  return pixel / 8 + 1;
-}
-
 // The last cell column of the board for clicks: the cell holding the last
 // pixel of text column 64 (64 in the 8-pixel text cells of mode 12).
 int BoardClickLimit() {
-  return CellOf(64 * pc::TextCellWidth() - 1);
+  return PixelToCell(64 * pc::TextCellWidth() - 1);
 }
 
 // The "(F10) Menu" box as cells: from the lower half of its top line (text
@@ -70,10 +64,10 @@ int BoardClickLimit() {
 bool InMenuBox(int row, int column) {
   const int cellWidth = pc::TextCellWidth();
   const int cellHeight = pc::TextCellHeight();
-  const int firstRow = CellOf(10 * cellHeight + cellHeight / 2);
-  const int lastRow = CellOf(12 * cellHeight - 1);
-  const int firstColumn = CellOf(63 * cellWidth);
-  const int lastColumn = CellOf(75 * cellWidth - 1);
+  const int firstRow = PixelToCell(10 * cellHeight + cellHeight / 2);
+  const int lastRow = PixelToCell(12 * cellHeight - 1);
+  const int firstColumn = PixelToCell(63 * cellWidth);
+  const int lastColumn = PixelToCell(75 * cellWidth - 1);
   return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
 }
 
@@ -149,7 +143,6 @@ PollEvent Poll() {
         ShowLinkText(byte);
       } else {
         event.linkCommand = true;
-        event.linkByte = byte;
       }
     }
     if (!event.key.empty() || event.leftCount > 0 || event.rightCount > 0 || event.linkCommand) {

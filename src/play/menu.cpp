@@ -97,8 +97,8 @@ bool Contains(const PixelSpan& span, int pixel) {
 // cells) exactly the text cells inside the bars, and keeps the Hercules
 // mode's 9 x 14 cells on the boxes too.
 char ChoiceAt(int cellRow, int cellColumn) {
-  const int centreX = (cellColumn - 1) * 8 + 4;
-  const int centreY = (cellRow - 1) * 8 + 4;
+  const int centreX = CellToPixel(cellColumn) + 4;
+  const int centreY = CellToPixel(cellRow) + 4;
   for (const ChoiceBox& box : kChoiceBoxes) {
     if (Contains(BoxRows(box), centreY) && Contains(BoxColumns(box), centreX)) return box.letter;
   }

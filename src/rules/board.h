@@ -43,6 +43,11 @@ extern std::array<MoveRecord, kMoveSlots + 1> MoveList;
 extern int NextMoveIndex;  // the first free slot, holding kEndMarker
 extern int MovesPlayed;    // even: Red to move; odd: Green
 
+// Whether (file, rank) is a point of the board.
+inline bool OnBoard(int file, int rank) {
+  return file >= 1 && file <= kFiles && rank >= 1 && rank <= kRanks;
+}
+
 // The letter of coordinate n (1 -> 'a', 10 -> 'j').
 inline char NumberToLetter(int n) {
   return static_cast<char>(n + 96);

@@ -25,7 +25,7 @@ struct RecordSquares {
 };
 
 bool OnBoard(const Square& square) {
-  return square.file >= 1 && square.file <= kFiles && square.rank >= 1 && square.rank <= kRanks;
+  return ::OnBoard(square.file, square.rank);
 }
 
 std::optional<RecordSquares> SquaresOf(const MoveRecord& record) {

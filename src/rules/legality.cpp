@@ -40,10 +40,6 @@ struct Move {
   int DeltaRank() const { return toRank - fromRank; }
 };
 
-bool OnBoard(int file, int rank) {
-  return file >= 1 && file <= kFiles && rank >= 1 && rank <= kRanks;
-}
-
 int Sign(int n) {
   return (n > 0) - (n < 0);
 }

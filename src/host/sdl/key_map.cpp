@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "pc/code_page_437.h"
+#include "pc/text_screen.h"
 
 namespace host {
 namespace {
@@ -116,30 +116,6 @@ bool IsKeypadDigit(SDL_Scancode key) {
   return (key >= SDL_SCANCODE_KP_1 && key <= SDL_SCANCODE_KP_0) || key == SDL_SCANCODE_KP_PERIOD;
 }
 
-// Decodes one UTF-8 sequence at `text`, advancing it; U+FFFD for a malformed one.
-char32_t NextCodePoint(const unsigned char*& text) {
-  const unsigned char lead = *text++;
-  int extra = 0;
-  char32_t code = lead;
-  if (lead >= 0xF0) {
-    extra = 3;
-    code = lead & 0x07;
-  } else if (lead >= 0xE0) {
-    extra = 2;
-    code = lead & 0x0F;
-  } else if (lead >= 0xC0) {
-    extra = 1;
-    code = lead & 0x1F;
-  } else if (lead >= 0x80) {
-    return 0xFFFD;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if ((*text & 0xC0) != 0x80) return 0xFFFD;
-    code = (code << 6) | (*text++ & 0x3F);
-  }
-  return code;
-}
-
 }  // namespace
 
 std::optional<pc::KeyWord> NonTextKey(SDL_Scancode key, Uint16 modifiers) {
@@ -176,22 +152,7 @@ uint8_t UsScanCode(uint8_t character) {
 }
 
 std::string ToCodePage437(const char* utf8) {
-  std::string bytes;
-  const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-  while (*text != 0) {
-    const char32_t code = NextCodePoint(text);
-    if (code >= 0x20 && code < 0x7F) {
-      bytes.push_back(static_cast<char>(code));
-      continue;
-    }
-    for (int byte = 0x80; byte < 0x100; ++byte) {
-      if (pc::kCodePage437[byte] == code) {
-        bytes.push_back(static_cast<char>(byte));
-        break;
-      }
-    }
-  }
-  return bytes;
+  return pc::Utf8ToCp437(utf8, true);
 }
 
 }  // namespace host

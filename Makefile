@@ -5,7 +5,7 @@
 BUILD ?= build
 PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libstb-dev console-setup-linux xvfb xauth xdotool x11-utils clang \
-            libclang-rt-14-dev zlib1g-dev
+            libclang-rt-14-dev zlib1g-dev libxdamage-dev libxtst-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test build setup clean

@@ -88,7 +88,7 @@ class TextScreen : private GraphicsObserver {
   int column_ = 1;
   bool pendingWrap_ = false;
   std::vector<std::vector<std::string>> shadow_;  // [page][row - 1] of 80 bytes
-  std::vector<CellGlyph> cells_;                   // page 0, row by row
+  std::vector<CellGlyph> cells_;                  // page 0, row by row
 };
 
 // Code page 437 to Unicode, for text dumps and tests.

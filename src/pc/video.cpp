@@ -379,7 +379,8 @@ void Video::PutImage(int x, int y, std::span<const int16_t> image) {
       const int columns = std::min(8, w - static_cast<int>(group) * 8);
       for (int column = 0; column < columns; ++column) {
         int colour = 0;
-        for (int plane = 0; plane < planes; ++plane) colour |= ((bits[plane] >> column) & 1) << plane;
+        for (int plane = 0; plane < planes; ++plane)
+          colour |= ((bits[plane] >> column) & 1) << plane;
         out[group * 8 + column] = StoredColour(mode_, colour);
       }
     }

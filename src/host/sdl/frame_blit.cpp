@@ -40,8 +40,8 @@ void WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surf
   int previousSource = -1;
   const Pixel* previousRow = nullptr;
   for (int y = mapping.out.y; y < mapping.out.y + mapping.out.h; ++y) {
-    auto* out = reinterpret_cast<Pixel*>(base + static_cast<ptrdiff_t>(y) * surface->pitch) +
-                mapping.out.x;
+    auto* out =
+        reinterpret_cast<Pixel*>(base + static_cast<ptrdiff_t>(y) * surface->pitch) + mapping.out.x;
     const int source = static_cast<int>(int64_t{y - place.y} * frame.height / place.h);
     if (source == previousSource) {
       // A whole multiple repeats each frame row: copy the output row above.
@@ -60,8 +60,8 @@ std::array<Pixel, 16> MappedPalette(const FrameView& frame, const SDL_PixelForma
   std::array<Pixel, 16> colours{};
   for (int i = 0; i < 16; ++i) {
     const uint32_t rgb = (*frame.palette)[i];
-    colours[i] = static_cast<Pixel>(SDL_MapRGB(format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF,
-                                               rgb & 0xFF));
+    colours[i] =
+        static_cast<Pixel>(SDL_MapRGB(format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
   }
   return colours;
 }

@@ -1,0 +1,1 @@
+#include "pc/serial/hayes_core.h"

@@ -420,12 +420,7 @@ HayesCore::Outcome HayesCore::Dial(CommandReader& reader) {
 HayesCore::Outcome HayesCore::Answer(CommandReader& reader) {
   reader.Rest();
   if (state_ == ModemState::kOnLineCommand) return Outcome::kError;
-  if (state_ == ModemState::kRinging) {
-    GoOnLine();
-  } else {
-    Result(ModemResult::kNoCarrier);
-  }
-  return Outcome::kDone;
+  return GoOnLineFrom(ModemState::kRinging);
 }
 
 HayesCore::Outcome HayesCore::HookOn(CommandReader& reader) {
@@ -437,12 +432,7 @@ HayesCore::Outcome HayesCore::HookOn(CommandReader& reader) {
 HayesCore::Outcome HayesCore::BackOnLine(CommandReader& reader) {
   if (reader.Number() > 0) return Outcome::kError;
   reader.Rest();
-  if (state_ == ModemState::kOnLineCommand) {
-    GoOnLine();
-  } else {
-    Result(ModemResult::kNoCarrier);
-  }
-  return Outcome::kDone;
+  return GoOnLineFrom(ModemState::kOnLineCommand);
 }
 
 HayesCore::Outcome HayesCore::Reset(CommandReader& reader) {
@@ -486,6 +476,16 @@ HayesCore::Outcome HayesCore::Register(CommandReader& reader) {
 }
 
 // --- Changes of state ---
+
+// ATA and ATO: on line when there is a call to take or go back to.
+HayesCore::Outcome HayesCore::GoOnLineFrom(ModemState from) {
+  if (state_ == from) {
+    GoOnLine();
+  } else {
+    Result(ModemResult::kNoCarrier);
+  }
+  return Outcome::kDone;
+}
 
 void HayesCore::GoOnLine() {
   if (state_ == ModemState::kRinging) {

@@ -152,6 +152,7 @@ class HayesCore {
   Outcome Identify(CommandReader& reader);
   Outcome Register(CommandReader& reader);
   // Changes of state.
+  Outcome GoOnLineFrom(ModemState from);
   void GoOnLine();
   void EndCall(bool hangUp);
   void DtrFell();

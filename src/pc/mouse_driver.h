@@ -8,14 +8,9 @@
 #include <array>
 #include <cstdint>
 
-namespace pc {
+#include "pc/mouse_registers.h"
 
-struct MouseRegisters {
-  int16_t ax = 0;
-  int16_t bx = 0;
-  int16_t cx = 0;
-  int16_t dx = 0;
-};
+namespace pc {
 
 class MouseDriver {
  public:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/code_page_437.h"
 #include "pc/font.h"
 #include "pc/platform_error.h"
 #include "pc/video.h"

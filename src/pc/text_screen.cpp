@@ -214,6 +214,23 @@ std::optional<char> TextScreen::CellCharacter(int page, int row, int column) con
   return std::nullopt;
 }
 
+int TextScreen::KnownCellCount() const {
+  return static_cast<int>(std::count_if(cells_.begin(), cells_.end(),
+                                        [](const CellGlyph& cell) { return cell.known; }));
+}
+
+bool TextScreen::KnownCellsShowTheirGlyphs() const {
+  const auto foreground = static_cast<uint8_t>(TextForeground(video_.mode()));
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const CellGlyph& cell = cells_[static_cast<size_t>(row - 1) * kColumns + column - 1];
+      if (!cell.known) continue;
+      if (cell.foreground != foreground || !CellShows(0, row, column, cell.code)) return false;
+    }
+  }
+  return true;
+}
+
 void TextScreen::CopyPage(int from, int to) {
   const int pages = static_cast<int>(shadow_.size());
   if (from < 0 || to < 0 || from >= pages || to >= pages) {

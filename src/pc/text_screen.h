@@ -55,6 +55,12 @@ class TextScreen : private GraphicsObserver {
   // PCOPY's text half.
   void CopyPage(int from, int to);
 
+  // The cells of page 0 taken to show the glyph drawn there last (those a
+  // write of the same character skips), and whether each of them does show
+  // it: the check that skipping such writes changes no pixel.
+  int KnownCellCount() const;
+  bool KnownCellsShowTheirGlyphs() const;
+
  private:
   // What a cell of page 0 shows as far as this screen knows: the glyph it
   // drew there last, unless graphics have touched the cell since (or the

@@ -25,7 +25,7 @@ class Machine;
 
 namespace host {
 
-// The window or the renderer could not be created: the message says which.
+// The window or its surface could not be created: the message says which.
 class SdlError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -62,6 +62,33 @@ SDL_Rect Letterbox(int outWidth, int outHeight, int width, int height) {
   return SDL_Rect{(outWidth - w) / 2, (outHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
 
+constexpr char kNoDisplay[] = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+
+bool IsSet(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr && *value != 0;
+}
+
+// Left to itself SDL tries every video driver in turn, and libwayland writes
+// its own complaint to standard error on the way. Only the drivers a named
+// display can reach are tried, so that no display is said in one line.
+// SDL_VIDEODRIVER, when set, still decides.
+void ChooseVideoDriver() {
+  if (IsSet("SDL_VIDEODRIVER")) return;
+  const bool x11 = IsSet("DISPLAY");
+  const bool wayland = IsSet("WAYLAND_DISPLAY");
+  if (!x11 && !wayland) throw SdlError(kNoDisplay);
+  if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+// The display the environment names, for a message.
+std::string DisplayNamed() {
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    if (IsSet(name)) return std::string(name) + "=" + SDL_getenv(name);
+  }
+  return "the display SDL_VIDEODRIVER names";
+}
+
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // libasound writes its complaints (no card, no default device) straight to
@@ -108,14 +135,18 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlError(std::string("no display: ") + SDL_GetError());
+  ChooseVideoDriver();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    throw SdlError(std::string("no display: cannot reach ") + DisplayNamed() + " (" +
+                   SDL_GetError() + ")");
+  }
   // With no display SDL falls back to drivers that show nothing; a window
   // nobody can see would wait for keys forever. They stay usable when asked
   // for by name in SDL_VIDEODRIVER.
   const std::string driver = SDL_GetCurrentVideoDriver();
   if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     SDL_Quit();
-    throw SdlError("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
+    throw SdlError(kNoDisplay);
   }
   const int multiple = WindowMultiple(0, kStartWidth, kStartHeight);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -289,7 +320,7 @@ void SdlHost::SaveScreenshot() {
   const pc::Video& video = machine_->video();
   const ShotResult shot =
       WriteScreenshot(shotFolder_, video.width(), video.height(), video.pixels(0), video.palette());
-  const std::string title = std::string(kTitle) + " \xE2\x80\x94 " + shot.text;
+  const std::string title = std::string(kTitle) + " - " + shot.text;
   SDL_SetWindowTitle(window_, title.c_str());
   titleRestoreAtMs_ = NowMs() + kShotTitleMs;
 }

@@ -214,6 +214,27 @@ kill -TERM "$game_pid"
 expect_exit_0 "after it was told to quit at PALACE_SCALE=9"
 echo "PALACE_SCALE beyond the screen: cut, one line"
 
+# The box around what is not black in the last shot: width height left top.
+text_box() {
+  local box
+  box=$(convert "$work/now.png" -trim -format "%w %h %X %Y" info:)
+  echo "${box//+/}"
+}
+
+# No graphics card: the program prints its message itself (two rows of the
+# 9 x 16 text mode, wrapped at column 80), and it is not written again.
+start_game SDL_AUDIODRIVER=dummy PALACE_SCALE=1 PALACE_DISPLAYS=none
+wait_for 10 drawn || fail "the no-graphics screen shows nothing"
+grep -q "graphics capability" "$work/stderr" || fail "no-graphics stop: $(cat "$work/stderr")"
+read -r width height left top <<<"$(text_box)"
+[ "$top" -lt 16 ] && [ $((top + height)) -le 32 ] && [ $((top + height)) -gt 16 ] ||
+  fail "the no-graphics message is not on two rows once: ${width}x${height} at $left,$top"
+xdotool key space
+wait_for 10 exited || fail "the no-graphics screen did not end at a key"
+wait "$game_pid"
+game_pid=""
+echo "stop without graphics: its message once"
+
 # A binary with no piece pictures beside it stops: the message is written on
 # the screen's first text row (8 x 16 cells in the 640 x 480 mode), in text
 # colours on black, as long as the message, and the window waits for a key.
@@ -223,8 +244,7 @@ message="Piece picture king1.PCE is missing"
 binary="$work/lone/$(basename "$binary")" start_game SDL_AUDIODRIVER=dummy PALACE_SCALE=1
 wait_for 10 drawn || fail "the stop screen shows nothing"
 grep -q "$message" "$work/stderr" || fail "the stop's message is not on standard error: $(cat "$work/stderr")"
-box=$(convert "$work/now.png" -trim -format "%w %h %X %Y" info:)
-read -r width height left top <<<"${box//+/}"
+read -r width height left top <<<"$(text_box)"
 [ "$(colours)" -eq 2 ] || fail "the stop screen has $(colours) colours, text on black has 2"
 [ "$left" -lt 8 ] && [ "$top" -lt 16 ] && [ $((top + height)) -le 16 ] ||
   fail "the stop screen's text is not on the first row: ${width}x${height} at $left,$top"

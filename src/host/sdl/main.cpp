@@ -40,13 +40,13 @@ const char* Lookup(const char* name) {
   return std::getenv(name);
 }
 
-// Whether a row of the screen already shows `cp437`: the program printed its
-// message itself before it stopped.
+// Whether the screen already shows `cp437`: the program printed its message
+// itself before it stopped. The rows are read as one text, as a long message
+// wraps from row to row.
 bool ScreenShows(const pc::TextScreen& text, const std::string& cp437) {
-  for (int row = 1; row <= text.rows(); ++row) {
-    if (text.RowText(row).find(cp437) != std::string::npos) return true;
-  }
-  return false;
+  std::string screen;
+  for (int row = 1; row <= text.rows(); ++row) screen += text.RowText(row);
+  return screen.find(cp437) != std::string::npos;
 }
 
 void ShowStopMessage(pc::TextScreen& text, const std::string& message) {

@@ -17,6 +17,7 @@
 #include "frame/program.h"
 #include "host/launch.h"
 #include "host/sdl/sdl_host.h"
+#include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/platform_error.h"
 #include "pc/program_stop.h"

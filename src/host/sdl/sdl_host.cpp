@@ -208,8 +208,9 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
       const double closeAtMs = audioIdleFromMs_ + kAudioIdleMs;
       untilMs = std::min(untilMs.value_or(closeAtMs), closeAtMs);
     }
-    if (titleRestoreAtMs_)
+    if (titleRestoreAtMs_) {
       untilMs = std::min(untilMs.value_or(*titleRestoreAtMs_), *titleRestoreAtMs_);
+    }
     SDL_Event event;
     int got = 0;
     if (untilMs) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -182,39 +183,76 @@ bool HoldsOwnPiece(int file, int rank) {
   return RedToMove() ? IsRed(code) : (code >= 'a' && code <= 'z');
 }
 
-// Where the two generals stand, in the order of a board scan (files outer,
-// ranks inner); the first one found of each side counts.
+Square Offset(Square square, int deltaFile, int deltaRank) {
+  return {square.file + deltaFile, square.rank + deltaRank};
+}
+
+bool OnBoard(Square square) {
+  return ::OnBoard(square.file, square.rank);
+}
+
+PieceCode& At(Square square) {
+  return Board[square.file][square.rank];
+}
+
+// The grid is stored file by file and, within a file, rank by rank, so the
+// board scan's order (files 1-9 outer, ranks 1-10 inner) is the storage
+// order: a square met earlier in the scan has a smaller cell index, and one
+// memchr walks the scan. The cells of index 0 lie off the board.
+constexpr int kCellsPerFile = kRanks + 1;
+constexpr int kCells = (kFiles + 1) * kCellsPerFile;
+static_assert(sizeof(BoardGrid) == kCells, "the board grid is one block of cells");
+
+const char* Cells() {
+  return reinterpret_cast<const char*>(&Board);
+}
+
+int CellIndex(Square square) {
+  return square.file * kCellsPerFile + square.rank;
+}
+
+Square SquareOfCell(int index) {
+  return {index / kCellsPerFile, index % kCellsPerFile};
+}
+
+// The first square after `after` in the board scan that holds `code`.
+std::optional<Square> NextHolding(PieceCode code, Square after) {
+  const char* cells = Cells();
+  int index = CellIndex(after) + 1;
+  while (index < kCells) {
+    const void* hit = std::memchr(cells + index, code, static_cast<std::size_t>(kCells - index));
+    if (hit == nullptr) {
+      return std::nullopt;
+    }
+    index = static_cast<int>(static_cast<const char*>(hit) - cells);
+    const Square square = SquareOfCell(index);
+    if (OnBoard(square)) {
+      return square;
+    }
+    ++index;
+  }
+  return std::nullopt;
+}
+
+// Where the two generals stand: the first of each side in the board scan.
 struct Generals {
-  Square red;
-  Square green;
-  bool hasRed = false;
-  bool hasGreen = false;
+  std::optional<Square> red;
+  std::optional<Square> green;
 };
 
+constexpr Square kBeforeTheBoard{1, 0};
+
 Generals FindGenerals() {
-  Generals found;
-  for (int file = 1; file <= kFiles; ++file) {
-    for (int rank = 1; rank <= kRanks; ++rank) {
-      const PieceCode code = Board[file][rank];
-      if (code == 'A' && !found.hasRed) {
-        found.red = {file, rank};
-        found.hasRed = true;
-      } else if (code == 'a' && !found.hasGreen) {
-        found.green = {file, rank};
-        found.hasGreen = true;
-      }
-    }
-  }
-  return found;
+  return {NextHolding('A', kBeforeTheBoard), NextHolding('a', kBeforeTheBoard)};
 }
 
 bool GeneralsFace(const Generals& generals) {
-  if (!generals.hasRed || !generals.hasGreen || generals.red.file != generals.green.file) {
+  if (!generals.red || !generals.green || generals.red->file != generals.green->file) {
     return false;
   }
-  const int file = generals.red.file;
-  const int low = std::min(generals.red.rank, generals.green.rank);
-  const int high = std::max(generals.red.rank, generals.green.rank);
+  const int file = generals.red->file;
+  const int low = std::min(generals.red->rank, generals.green->rank);
+  const int high = std::max(generals.red->rank, generals.green->rank);
   for (int rank = low + 1; rank < high; ++rank) {
     if (Board[file][rank] != kEmpty) {
       return false;
@@ -223,26 +261,136 @@ bool GeneralsFace(const Generals& generals) {
   return true;
 }
 
-// Horses, chariots, cannons and soldiers: the pieces the check scan tests as
-// attackers.
-bool IsAttackerKind(PieceCode code) {
-  switch (code) {
-    case 'D':
-    case 'd':
-    case 'E':
-    case 'e':
-    case 'F':
-    case 'f':
-    case 'G':
-    case 'g':
-      return true;
-    default:
-      return false;
+// The pieces of one side that the check scan tests as attackers, and the
+// direction its soldiers step forward.
+struct Attackers {
+  PieceCode horse;
+  PieceCode chariot;
+  PieceCode cannon;
+  PieceCode soldier;
+};
+constexpr Attackers kRedAttackers{'D', 'E', 'F', 'G'};
+constexpr Attackers kGreenAttackers{'d', 'e', 'f', 'g'};
+
+// A nested test of an attacker onto a general passes its side and
+// own-capture tests (the attacker belongs to the side it is tested for, the
+// target holds the other side's general), so it comes down to the movement
+// rule and the nested facing test. That facing test sees the captured general
+// gone; it can refuse only when another general of the same code stands
+// later in the board scan and then faces the other side's general.
+bool CaptureUncoversFacingGenerals(Square from, Square general) {
+  const PieceCode attacker = At(from);
+  const PieceCode captured = At(general);
+  if (!NextHolding(captured, general)) {
+    return false;
+  }
+  At(general) = attacker;
+  At(from) = kEmpty;
+  const bool facing = GeneralsFace(FindGenerals());
+  At(from) = attacker;
+  At(general) = captured;
+  return facing;
+}
+
+// Keeps in `first` the earliest square, in the board scan, of an attacker
+// whose nested test onto `general` would pass.
+void ConsiderAttacker(Square from, Square general, std::optional<Square>& first) {
+  if (first && CellIndex(*first) < CellIndex(from)) {
+    return;
+  }
+  if (!CaptureUncoversFacingGenerals(from, general)) {
+    first = from;
   }
 }
 
-bool SameSide(PieceCode a, PieceCode b) {
-  return IsGreen(a) == IsGreen(b);
+constexpr std::array<std::pair<int, int>, 4> kDiagonalSteps = {
+    {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
+
+// One of the four lines out of a square: the cell step to the next square
+// and the number of squares up to the edge of the board.
+struct Line {
+  int cellStep;
+  int length;
+};
+
+std::array<Line, 4> LinesFrom(Square square) {
+  return {{{-1, square.rank - 1},
+           {1, kRanks - square.rank},
+           {-kCellsPerFile, square.file - 1},
+           {kCellsPerFile, kFiles - square.file}}};
+}
+
+// Chariots and cannons. Along each line out of the general, a chariot
+// reaches it when nothing stands between, so only the first piece met can;
+// a cannon capturing needs exactly one piece between, so only the second.
+void FindLineAttackers(Square general, const Attackers& side, std::optional<Square>& first) {
+  const char* cells = Cells();
+  for (const Line& line : LinesFrom(general)) {
+    int cell = CellIndex(general);
+    int piecesMet = 0;
+    for (int step = 0; step < line.length && piecesMet < 2; ++step) {
+      cell += line.cellStep;
+      const PieceCode code = cells[cell];
+      if (code == kEmpty) {
+        continue;
+      }
+      ++piecesMet;
+      if ((piecesMet == 1 && code == side.chariot) || (piecesMet == 2 && code == side.cannon)) {
+        ConsiderAttacker(SquareOfCell(cell), general, first);
+      }
+    }
+  }
+}
+
+// Horses. A horse's leg is the square next to it toward the target along
+// its long step, which is the general's diagonal neighbour on the horse's
+// side: each empty diagonal neighbour lets the two horse squares beyond it
+// reach the general.
+void FindHorseAttackers(Square general, const Attackers& side, std::optional<Square>& first) {
+  for (const auto& [deltaFile, deltaRank] : kDiagonalSteps) {
+    const Square leg = Offset(general, deltaFile, deltaRank);
+    if (!OnBoard(leg) || At(leg) != kEmpty) {
+      continue;
+    }
+    for (const Square from : {Offset(leg, deltaFile, 0), Offset(leg, 0, deltaRank)}) {
+      if (OnBoard(from) && At(from) == side.horse) {
+        ConsiderAttacker(from, general, first);
+      }
+    }
+  }
+}
+
+// Soldiers: one step behind the general as seen from the soldier's side,
+// stepping forward; or beside it on the same rank once that rank lies across
+// the river for the soldier.
+void FindSoldierAttackers(Square general, const Attackers& side, std::optional<Square>& first) {
+  const Square behind = Offset(general, 0, -Forward(side.soldier));
+  if (OnBoard(behind) && At(behind) == side.soldier) {
+    ConsiderAttacker(behind, general, first);
+  }
+  if (OnOwnSideOfRiver(side.soldier, general.rank)) {
+    return;
+  }
+  for (const int deltaFile : {-1, 1}) {
+    const Square beside = Offset(general, deltaFile, 0);
+    if (OnBoard(beside) && At(beside) == side.soldier) {
+      ConsiderAttacker(beside, general, first);
+    }
+  }
+}
+
+// The first square, in the board scan, holding a piece of `side` whose nested
+// test onto `general` would pass. Looking outward from the general meets
+// every such piece: the movement rules of horses, chariots, cannons and
+// soldiers reach a square only from these few places.
+std::optional<Square> FirstAttacker(const std::optional<Square>& general, const Attackers& side) {
+  std::optional<Square> first;
+  if (general) {
+    FindLineAttackers(*general, side, first);
+    FindHorseAttackers(*general, side, first);
+    FindSoldierAttackers(*general, side, first);
+  }
+  return first;
 }
 
 struct ScanResult {
@@ -250,48 +398,22 @@ struct ScanResult {
   bool givesCheck = false;
 };
 
-// One square of the check scan. MovesPlayed holds one more than for the
-// mover: the opposing side is to move.
-void ScanSquare(PieceCode mover, int file, int rank, const std::optional<Square>& ownGeneral,
-                const std::optional<Square>& opposingGeneral, ScanResult& result) {
-  const PieceCode code = Board[file][rank];
-  if (code != kEmpty && !SameSide(code, mover)) {
-    if (IsAttackerKind(code) && ownGeneral &&
-        IsLegalMove(code, file, rank, ownGeneral->file, ownGeneral->rank)) {
-      result.refused = true;
-    }
-  } else {
-    --MovesPlayed;
-    if (code != kEmpty && IsAttackerKind(code) && opposingGeneral &&
-        IsLegalMove(code, file, rank, opposingGeneral->file, opposingGeneral->rank)) {
-      result.givesCheck = true;
-    }
-    ++MovesPlayed;
-  }
-  Board[file][rank] = code;
-}
-
 // Whether the mover's general stands attacked after the trial move, and
 // whether the move attacks the opposing general. A missing general is not
-// attacked.
+// attacked. The scan visits every square in board-scan order and stops at the
+// first opposing piece that reaches the mover's general, having noted a check
+// from any of the mover's pieces met before it; so the move is refused when
+// such an attacker exists, and gives check when one of the mover's attackers
+// comes earlier in the scan than the first opposing one.
 ScanResult CheckScan(PieceCode mover, const Generals& generals) {
-  std::optional<Square> red;
-  std::optional<Square> green;
-  if (generals.hasRed) {
-    red = generals.red;
-  }
-  if (generals.hasGreen) {
-    green = generals.green;
-  }
-  const auto& ownGeneral = IsGreen(mover) ? green : red;
-  const auto& opposingGeneral = IsGreen(mover) ? red : green;
-
+  const bool green = IsGreen(mover);
+  const std::optional<Square> threat =
+      FirstAttacker(green ? generals.green : generals.red, green ? kRedAttackers : kGreenAttackers);
+  const std::optional<Square> check =
+      FirstAttacker(green ? generals.red : generals.green, green ? kGreenAttackers : kRedAttackers);
   ScanResult result;
-  for (int file = 1; file <= kFiles && !result.refused; ++file) {
-    for (int rank = 1; rank <= kRanks && !result.refused; ++rank) {
-      ScanSquare(mover, file, rank, ownGeneral, opposingGeneral, result);
-    }
-  }
+  result.refused = threat.has_value();
+  result.givesCheck = check && (!threat || CellIndex(*check) < CellIndex(*threat));
   return result;
 }
 
@@ -312,14 +434,14 @@ void ShowCheckDisplay(int movesMade, const ScanResult& scan) {
 }
 
 // The check scan and the check display of an outer test; true when the
-// mover's general is left attacked.
+// mover's general is left attacked. The scan makes no nested tests, so
+// CapturedCode keeps the code of the move under test throughout, as the
+// nested tests' restore would leave it.
 bool ScanAndAnnounce(PieceCode mover, const Generals& generals) {
   CheckScanActive = true;
-  const std::string savedCapture = CapturedCode;
   ++MovesPlayed;
   const ScanResult scan = CheckScan(mover, generals);
   ShowCheckDisplay(MovesPlayed, scan);
-  CapturedCode = savedCapture;
   CheckScanActive = false;
   --MovesPlayed;
   return scan.refused;
@@ -328,6 +450,27 @@ bool ScanAndAnnounce(PieceCode mover, const Generals& generals) {
 void RestoreBoard(const Move& move) {
   Board[move.toFile][move.toRank] = CapturedCode.empty() ? kEmpty : CapturedCode[0];
   Board[move.fromFile][move.fromRank] = move.piece;
+}
+
+// Steps 5 to 9: the trial move, the facing test, the check scan and display
+// (outer tests only), the restore. Kept out of line: most tests end at the
+// movement rule, and this part's registers would make every one of them dearer.
+[[gnu::noinline]] bool SurvivesTrialMove(PieceCode piece, int fromFile, int fromRank, int toFile,
+                                         int toRank) {
+  const Move move{piece, fromFile, fromRank, toFile, toRank};
+  Board[move.toFile][move.toRank] = move.piece;
+  Board[move.fromFile][move.fromRank] = kEmpty;
+  const Generals generals = FindGenerals();
+  if (GeneralsFace(generals)) {
+    RestoreBoard(move);
+    return false;
+  }
+  bool refused = false;
+  if (!CheckScanActive) {
+    refused = ScanAndAnnounce(move.piece, generals);
+  }
+  RestoreBoard(move);
+  return !refused;
 }
 
 }  // namespace
@@ -342,22 +485,14 @@ bool IsLegalMove(PieceCode piece, int fromFile, int fromRank, int toFile, int to
     return false;
   }
   const PieceCode target = Board[toFile][toRank];
-  CapturedCode = target == kEmpty ? std::string() : std::string(1, target);
+  if (target == kEmpty) {
+    CapturedCode.clear();
+  } else {
+    CapturedCode.assign(1, target);
+  }
   if (!FollowsMovementRule(move)) {
     return false;
   }
 
-  Board[toFile][toRank] = piece;
-  Board[fromFile][fromRank] = kEmpty;
-  const Generals generals = FindGenerals();
-  if (GeneralsFace(generals)) {
-    RestoreBoard(move);
-    return false;
-  }
-  bool refused = false;
-  if (!CheckScanActive) {
-    refused = ScanAndAnnounce(piece, generals);
-  }
-  RestoreBoard(move);
-  return !refused;
+  return SurvivesTrialMove(piece, fromFile, fromRank, toFile, toRank);
 }

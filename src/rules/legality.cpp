@@ -292,14 +292,21 @@ bool CaptureUncoversFacingGenerals(Square from, Square general) {
   return facing;
 }
 
-// Keeps in `first` the earliest square, in the board scan, of an attacker
-// whose nested test onto `general` would pass.
-void ConsiderAttacker(Square from, Square general, std::optional<Square>& first) {
-  if (first && CellIndex(*first) < CellIndex(from)) {
-    return;
+// The cell of no attacker: past every square.
+constexpr int kNoAttacker = kCells;
+
+// Keeps in `first` the earliest cell, in the board scan, of an attacker whose
+// nested test onto `general` would pass.
+void ConsiderAttacker(int cell, Square general, int& first) {
+  if (cell < first && !CaptureUncoversFacingGenerals(SquareOfCell(cell), general)) {
+    first = cell;
   }
-  if (!CaptureUncoversFacingGenerals(from, general)) {
-    first = from;
+}
+
+// An attacker of that code on `from`, when `from` is a point of the board.
+void ConsiderPiece(Square from, PieceCode attacker, Square general, int& first) {
+  if (OnBoard(from) && At(from) == attacker) {
+    ConsiderAttacker(CellIndex(from), general, first);
   }
 }
 
@@ -323,20 +330,23 @@ std::array<Line, 4> LinesFrom(Square square) {
 // Chariots and cannons. Along each line out of the general, a chariot
 // reaches it when nothing stands between, so only the first piece met can;
 // a cannon capturing needs exactly one piece between, so only the second.
-void FindLineAttackers(Square general, const Attackers& side, std::optional<Square>& first) {
+void FindLineAttackers(Square general, const Attackers& side, int& first) {
   const char* cells = Cells();
   for (const Line& line : LinesFrom(general)) {
     int cell = CellIndex(general);
+    const int edge = cell + line.cellStep * line.length;
     int piecesMet = 0;
-    for (int step = 0; step < line.length && piecesMet < 2; ++step) {
+    while (cell != edge) {
       cell += line.cellStep;
       const PieceCode code = cells[cell];
       if (code == kEmpty) {
         continue;
       }
-      ++piecesMet;
-      if ((piecesMet == 1 && code == side.chariot) || (piecesMet == 2 && code == side.cannon)) {
-        ConsiderAttacker(SquareOfCell(cell), general, first);
+      if (code == (piecesMet == 0 ? side.chariot : side.cannon)) {
+        ConsiderAttacker(cell, general, first);
+      }
+      if (++piecesMet == 2) {
+        break;
       }
     }
   }
@@ -346,45 +356,34 @@ void FindLineAttackers(Square general, const Attackers& side, std::optional<Squa
 // its long step, which is the general's diagonal neighbour on the horse's
 // side: each empty diagonal neighbour lets the two horse squares beyond it
 // reach the general.
-void FindHorseAttackers(Square general, const Attackers& side, std::optional<Square>& first) {
+void FindHorseAttackers(Square general, const Attackers& side, int& first) {
   for (const auto& [deltaFile, deltaRank] : kDiagonalSteps) {
     const Square leg = Offset(general, deltaFile, deltaRank);
     if (!OnBoard(leg) || At(leg) != kEmpty) {
       continue;
     }
-    for (const Square from : {Offset(leg, deltaFile, 0), Offset(leg, 0, deltaRank)}) {
-      if (OnBoard(from) && At(from) == side.horse) {
-        ConsiderAttacker(from, general, first);
-      }
-    }
+    ConsiderPiece(Offset(leg, deltaFile, 0), side.horse, general, first);
+    ConsiderPiece(Offset(leg, 0, deltaRank), side.horse, general, first);
   }
 }
 
 // Soldiers: one step behind the general as seen from the soldier's side,
 // stepping forward; or beside it on the same rank once that rank lies across
 // the river for the soldier.
-void FindSoldierAttackers(Square general, const Attackers& side, std::optional<Square>& first) {
-  const Square behind = Offset(general, 0, -Forward(side.soldier));
-  if (OnBoard(behind) && At(behind) == side.soldier) {
-    ConsiderAttacker(behind, general, first);
-  }
-  if (OnOwnSideOfRiver(side.soldier, general.rank)) {
-    return;
-  }
-  for (const int deltaFile : {-1, 1}) {
-    const Square beside = Offset(general, deltaFile, 0);
-    if (OnBoard(beside) && At(beside) == side.soldier) {
-      ConsiderAttacker(beside, general, first);
-    }
+void FindSoldierAttackers(Square general, const Attackers& side, int& first) {
+  ConsiderPiece(Offset(general, 0, -Forward(side.soldier)), side.soldier, general, first);
+  if (!OnOwnSideOfRiver(side.soldier, general.rank)) {
+    ConsiderPiece(Offset(general, -1, 0), side.soldier, general, first);
+    ConsiderPiece(Offset(general, 1, 0), side.soldier, general, first);
   }
 }
 
-// The first square, in the board scan, holding a piece of `side` whose nested
-// test onto `general` would pass. Looking outward from the general meets
-// every such piece: the movement rules of horses, chariots, cannons and
-// soldiers reach a square only from these few places.
-std::optional<Square> FirstAttacker(const std::optional<Square>& general, const Attackers& side) {
-  std::optional<Square> first;
+// The first cell, in the board scan, holding a piece of `side` whose nested
+// test onto `general` would pass; kNoAttacker when there is none. Looking outward from the general
+// meets every such piece: the movement rules of horses, chariots, cannons and soldiers reach a
+// square only from these few places.
+int FirstAttacker(const std::optional<Square>& general, const Attackers& side) {
+  int first = kNoAttacker;
   if (general) {
     FindLineAttackers(*general, side, first);
     FindHorseAttackers(*general, side, first);
@@ -407,13 +406,13 @@ struct ScanResult {
 // comes earlier in the scan than the first opposing one.
 ScanResult CheckScan(PieceCode mover, const Generals& generals) {
   const bool green = IsGreen(mover);
-  const std::optional<Square> threat =
+  const int threat =
       FirstAttacker(green ? generals.green : generals.red, green ? kRedAttackers : kGreenAttackers);
-  const std::optional<Square> check =
+  const int check =
       FirstAttacker(green ? generals.red : generals.green, green ? kGreenAttackers : kRedAttackers);
   ScanResult result;
-  result.refused = threat.has_value();
-  result.givesCheck = check && (!threat || CellIndex(*check) < CellIndex(*threat));
+  result.refused = threat != kNoAttacker;
+  result.givesCheck = check < threat;
   return result;
 }
 

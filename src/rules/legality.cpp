@@ -483,13 +483,18 @@ bool IsLegalMove(PieceCode piece, int fromFile, int fromRank, int toFile, int to
   if (BelongsToOtherSide(piece) || HoldsOwnPiece(toFile, toRank)) {
     return false;
   }
+  // The movement rule is read before CapturedCode is stored, which no reader
+  // can tell apart from the other order: the rule never looks at
+  // CapturedCode, and with the character store first the compiler would have
+  // to read the board again (a char store may alias it).
   const PieceCode target = Board[toFile][toRank];
+  const bool followsRule = FollowsMovementRule(move);
   if (target == kEmpty) {
     CapturedCode.clear();
   } else {
     CapturedCode.assign(1, target);
   }
-  if (!FollowsMovementRule(move)) {
+  if (!followsRule) {
     return false;
   }
 

@@ -261,8 +261,7 @@ bool GeneralsFace(const Generals& generals) {
   return true;
 }
 
-// The pieces of one side that the check scan tests as attackers, and the
-// direction its soldiers step forward.
+// The pieces of one side that the check scan tests as attackers.
 struct Attackers {
   PieceCode horse;
   PieceCode chariot;

@@ -3,3 +3,9 @@
 add_test(NAME game_file_fuzz
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/fuzz 20)
 set_tests_properties(game_file_fuzz PROPERTIES TIMEOUT 180)
+
+# The receive dispatch under libFuzzer: any bytes from the other machine.
+add_test(NAME receive_dispatch_fuzz
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run_receive_dispatch.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/fuzz_dispatch 20)
+set_tests_properties(receive_dispatch_fuzz PROPERTIES TIMEOUT 600)

@@ -17,6 +17,14 @@
 
 namespace link_test {
 
+// The link as the program starts: port closed, nothing watched or raised.
+inline void BringLinkDown() {
+  ClosePort();
+  SetCarrierWatch(0);
+  TakeCarrierLossNotification();
+  LinkUp = false;
+}
+
 // The other side, which also notes the machine time each byte was sent at.
 class OtherSide : public pc::ScriptedDevice {
  public:
@@ -43,10 +51,7 @@ class LinkTest : public play_test::GameTest {
     LinkProtocol = LinkProtocolMemory{};
   }
   void TearDown() override {
-    ClosePort();
-    SetCarrierWatch(0);
-    TakeCarrierLossNotification();
-    LinkUp = false;
+    BringLinkDown();
     GameTest::TearDown();
   }
 

@@ -27,10 +27,7 @@ class ModemSetUpTest : public play_test::GameTest {
     }
   }
   void TearDown() override {
-    ClosePort();
-    SetCarrierWatch(0);
-    TakeCarrierLossNotification();
-    LinkUp = false;
+    BringLinkDown();
     GameTest::TearDown();
   }
   // Types each answer as a line; the colour keys come last, and the screen

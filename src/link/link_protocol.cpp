@@ -18,6 +18,7 @@
 #include "mouse/mouse.h"
 #include "pc/pc.h"
 #include "rules/board.h"
+#include "rules/game_file_format.h"
 #include "rules/history.h"
 #include "rules/legality.h"
 #include "state/play_state.h"
@@ -153,14 +154,23 @@ bool ReadGame(ReceivedGame& game) {
   return false;
 }
 
+// What a faithful peer sends: as many records as the count says, each one
+// its game file reader would have taken.
+bool IsWholeGame(const ReceivedGame& game) {
+  if (game.count != game.endSlot - 1) return false;
+  for (int slot = 1; slot < game.endSlot; ++slot) {
+    if (!IsWellFormedRecord(game.slots[slot])) return false;
+  }
+  return true;
+}
+
 void ReceiveGame() {
   ReceivedGame game;
   if (!ReadGame(game)) {
     if (LinkUp) ShowTransmitError();
     return;
   }
-  // A count that disagrees with the records is a damaged stream too.
-  if (game.count != game.endSlot - 1) return ShowTransmitError();
+  if (!IsWholeGame(game)) return ShowTransmitError();
   for (int slot = 1; slot <= kMoveSlots; ++slot) {
     MoveList[slot] = slot <= game.endSlot ? game.slots[slot] : MoveRecord{};
   }

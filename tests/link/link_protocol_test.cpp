@@ -232,14 +232,19 @@ TEST_F(LinkTest, AGameOfNoMovesWorksFromBothEnds) {
   EXPECT_EQ(MessageRow(15), kBlankRow);
 }
 
-// Damaged transfers change nothing: 677 records without the end marker, or
-// a count that does not match the records.
+// Damaged transfers change nothing: 677 records without the end marker, a
+// count that does not match the records, a record no game file would hold.
 TEST_F(LinkTest, ADamagedTransferIsATransmitErrorAndChangesNothing) {
   std::string endless = "\x85 677";
   for (int i = 0; i < kMoveSlots + 3; ++i) endless += "Eajah ";
   endless += kEndMarker;
-  const std::string transfers[] = {endless, "\x85 2Eajah 999999", "\x85 99999999999Eajah 999999",
+  const std::string transfers[] = {endless,
+                                   "\x85 2Eajah 999999",
+                                   "\x85 99999999999Eajah 999999",
                                    "\x85 1"
+                                   "999999",
+                                   "\x85 1Ezjah 999999",
+                                   "\x85 1Eajah\x01"
                                    "999999"};
   for (const std::string& bytes : transfers) {
     SCOPED_TRACE(bytes.substr(0, 12));
@@ -312,6 +317,11 @@ TEST_F(LinkTest, ATakeBackCrossesTheLinkOnce) {
   TakeBack();
   EXPECT_EQ(other->TakeSent(), "\x81");
   EXPECT_EQ(NextMoveIndex, 1);
+  // One that finds nothing to take back still consumes fromRemote, so that a
+  // later N of this side asks its question.
+  EXPECT_EQ(Receive("\x81"), 'T');
+  TakeBack();
+  EXPECT_FALSE(PlayState.fromRemote);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // machine, as the main loop's poll takes them. The move list never runs past
 // its slots, the end marker stands where NextMoveIndex says, the counters
 // agree, the message position stays in the message area, and the only way the
-// program stops is "Big Problem!!!".
+// program stops is "Big Problem!!!". The take-backs and new games asked for
+// are carried out as the main loop carries them out.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@
 #include "pc/pc.h"
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
+#include "play/menu.h"
+#include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/history.h"
 #include "state/play_state.h"
@@ -94,7 +97,12 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
     const int code = ReceiveDispatch(*command);
     Check(code == 'T' || code == 'N' || code == 255);
     Check(PlayState.fromRemote == (code == 'T' || (code == 'N' && *command != kGiveUpMessage)));
-    PlayState.fromRemote = false;
+    CheckGame();
+    // What the main loop does with the code; the new game after a give-up
+    // would ask this player, who says nothing.
+    if (code == 'T') TakeBack();
+    if (code == 'N' && PlayState.fromRemote) NewGame();
+    Check(!PlayState.fromRemote);
     CheckGame();
   }
   pc.host.WhileWaiting(nullptr);

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the receive dispatch's fuzz target with clang's libFuzzer and the
-# address and undefined-behaviour sanitizers, over the virtual PC and the
-# game's layers up to the link, and runs it for a bounded time from a few
+# address and undefined-behaviour sanitizers, over the virtual PC, the
+# game's layers up to the link and the play layer's take-back and new game,
+# and runs it for a bounded time from a few
 # messages a peer sends. Objects are kept in WORK_DIR and rebuilt only when
 # their source is newer. Any crash or sanitizer report fails.
 #   run_receive_dispatch.sh SOURCE_DIR BUILD_DIR WORK_DIR [SECONDS]
@@ -21,6 +22,7 @@ while IFS= read -r file; do sources+=("$file"); done < <(
   find "$source_dir/src/pc" "$source_dir/src/display" "$source_dir/src/rules" \
     "$source_dir/src/link" "$source_dir/src/mouse" "$source_dir/src/state" \
     "$source_dir/src/trap" -name '*.cpp' | sort)
+sources+=("$source_dir/src/play/move_history.cpp" "$source_dir/src/play/menu.cpp")
 
 # An object is rebuilt when its source or any header of the tree is newer.
 newest_header=$(find "$source_dir/src" "$source_dir/tests/support" -name '*.h' -printf '%T@\n' |
@@ -63,6 +65,11 @@ printf '\x80Eajah ' >"$corpus/move"
 printf '\x85 2Eajah eaaac 999999' >"$corpus/transfer"
 printf '\x85 0999999' >"$corpus/empty_transfer"
 printf 'hello\r\n\x08\x08\x81\x82\x83\xff\x84' >"$corpus/commands"
+{
+  printf '\x85 676'
+  for _ in $(seq 338); do printf 'Dhjgh dhagc '; done
+  printf '999999'
+} >"$corpus/full_game"
 
 cd "$work_dir"
 "$binary" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 "$corpus"

@@ -90,7 +90,9 @@ TEST_F(ModemSetUpTest, TheAnswersAndWhatTheyOpen) {
     EXPECT_EQ(RowsStartingWith("Baud Rate (300-115200) : "), c.speedAsked);
     EXPECT_EQ(LinkUp, c.port != 0);
     EXPECT_EQ(OpenedPort(), c.port);
-    if (c.port != 0) EXPECT_EQ(devices[c.port - 1]->lineSettings().bitsPerSecond, c.speed);
+    if (c.port != 0) {
+      EXPECT_EQ(devices[c.port - 1]->lineSettings(), (pc::LineSettings{c.speed, 8, 1, 'N'}));
+    }
     EXPECT_EQ(PlayState.localColour, c.colour);
     EXPECT_EQ(TakeQueuedKeys(), "") << "every answer was taken";
   }

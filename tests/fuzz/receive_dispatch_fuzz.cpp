@@ -77,7 +77,8 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
   LinkUp = true;
   std::size_t fed = 0;
   auto topUp = [&] {
-    const std::size_t room = pc::kReceiveBufferBytes - pc::SerialBufferedCount(0x3F8);
+    const std::size_t room =
+        pc::kReceiveBufferBytes - pc.machine.serial().UartAt(0x3F8)->BufferedCount();
     const std::string part = bytes.substr(fed, room);
     other.Send(part);
     fed += part.size();

@@ -61,7 +61,9 @@ class LinkTest : public play_test::GameTest {
     other->Send(bytes);
     return ReceiveDispatch(ReadByte());
   }
-  std::size_t Waiting() { return pc::SerialBufferedCount(0x3F8); }
+  // What waits in COM1's receive buffer, read off the UART: a poll of the
+  // program's would count as the program's own.
+  std::size_t Waiting() { return machine().serial().UartAt(0x3F8)->BufferedCount(); }
   // The other side sends `bytes` as fast as this side makes room for them:
   // what fits now, the rest whenever the program waits for a byte.
   void Stream(const std::string& bytes) {

@@ -76,21 +76,23 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
   TakeCarrierLossNotification();
   LinkUp = true;
   std::size_t fed = 0;
+  // Read off the UART: a poll of the program's that finds nothing may idle.
+  auto buffered = [&] { return pc.machine.serial().UartAt(0x3F8)->BufferedCount(); };
   auto topUp = [&] {
-    const std::size_t room =
-        pc::kReceiveBufferBytes - pc.machine.serial().UartAt(0x3F8)->BufferedCount();
+    const std::size_t room = pc::kReceiveBufferBytes - buffered();
     const std::string part = bytes.substr(fed, room);
     other.Send(part);
     fed += part.size();
   };
   topUp();
   pc.host.WhileWaiting(topUp);
-  while (LinkUp && (fed < bytes.size() || DataWaiting())) {
-    const std::optional<int> command = PollLink();
-    if (!command) {
-      if (!DataWaiting()) topUp();
-      continue;
+  while (LinkUp) {
+    if (buffered() == 0) {
+      if (fed == bytes.size()) break;
+      topUp();
     }
+    const std::optional<int> command = PollLink();
+    if (!command) continue;
     // The give-up notice waits for a key.
     if (*command == kGiveUpMessage) {
       pc.host.Then([](pc::Machine& m) { m.PressKey(' ', 0x39); });

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The link's two figures, against a real headless copy of the game.
 
-    bench/link_bench.py [BUILD_DIR] [--moves N]
+    bench/link_bench.py [BUILD_DIR] [--moves N] [--device cable|modem]
 
 The copy under test (B) runs build/bin/palace-rivers-headless with its COM1 on
-a TCP null-modem cable that listens on a free loopback port; this script is
-the other machine (A): it plugs into the cable and speaks the link protocol.
+a TCP null-modem cable, or a modem, that listens on a free loopback port; this
+script is the other machine (A): it plugs into the cable, or calls the modem
+(which B has told, in chat mode, to answer the first ring: ATS0=1), and
+speaks the link protocol over the socket.
 B's script sets the link up and then, after each message it is to draw,
 presses "1", so that B's link test request (the byte 255) comes back to A
 only once B has drawn what it got: the time from A's first byte to that 255
@@ -45,15 +47,16 @@ def game_of_676():
     return b"\x85 676" + b"".join(records) + b"999999"
 
 
-def b_script(rounds, address_file):
-    lines = [
-        f"serial COM1 address {address_file}",
-        "serial COM1 await-carrier on",
-        "key m",
-        "type 0",
-        "key Enter",
-        "key g",
-    ]
+def b_script(rounds, device):
+    lines = ["serial COM1 address address.txt"]
+    if device == "cable":
+        lines += ["serial COM1 await-carrier on", "key m", "type 0", "key Enter", "key g"]
+    else:
+        # The modem: the link up first, then the modem told in chat mode to
+        # answer the first ring; "ready.txt" tells A that it may call.
+        lines += ["key m", "type 0", "key Enter", "key g", "key c", "type ATS0=1", "key Enter",
+                  "serial COM1 await OK", "key Esc", "text ready.txt",
+                  "serial COM1 await-carrier on"]
     for _ in range(rounds):
         lines += ["serial COM1 await \\x80Gagaf\\x20", "key 1", "serial COM1 await \\x81"]
     # The game, drawn while polling; then again during a question.
@@ -81,15 +84,17 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--moves", type=int, default=200)
+    parser.add_argument("--device", choices=["cable", "modem"], default="cable")
     args = parser.parse_args()
     binary = os.path.abspath(os.path.join(args.build, "bin", "palace-rivers-headless"))
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "b.txt"), "w") as script:
-            script.write(b_script(args.moves, "address.txt"))
-        env = dict(os.environ, PALACE_COM1="listen:127.0.0.1:0")
+            script.write(b_script(args.moves, args.device))
+        com1 = "listen:127.0.0.1:0" if args.device == "cable" else "modem:listen=127.0.0.1:0"
+        env = dict(os.environ, PALACE_COM1=com1)
         b = subprocess.Popen([binary, "b.txt"], cwd=work, env=env, stderr=subprocess.PIPE)
         try:
-            run(b, os.path.join(work, "address.txt"), args.moves)
+            run(b, work, args.moves, args.device)
         finally:
             if b.poll() is None:
                 b.kill()
@@ -99,9 +104,13 @@ def main():
             print("copy under test said:", error)
 
 
-def connect(b, address_file):
+def connect(b, work, device):
+    """Plugs into B's cable, or calls B's modem (the socket is the telephone
+    line of a modem that has connected)."""
+    address_file = os.path.join(work, "address.txt")
+    ready_file = os.path.join(work, "ready.txt" if device == "modem" else "address.txt")
     for _ in range(500):
-        if os.path.exists(address_file) and open(address_file).read().strip():
+        if os.path.exists(ready_file) and open(address_file).read().strip():
             host, port = open(address_file).read().strip().rsplit(":", 1)
             sock = socket.create_connection((host, int(port)))
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -112,9 +121,9 @@ def connect(b, address_file):
     raise RuntimeError("no listen address from the copy under test")
 
 
-def run(b, address_file, rounds):
-    sock = connect(b, address_file)
-    time.sleep(0.3)  # the set-up's keys
+def run(b, work, rounds, device):
+    sock = connect(b, work, device)
+    time.sleep(0.3)  # the set-up's keys, or the modem's answer
     times = []
     for _ in range(rounds):
         start = time.perf_counter()
@@ -143,7 +152,7 @@ def run(b, address_file, rounds):
           f"{(time.perf_counter() - start) * 1000:.1f} ms")
     sock.sendall(b"\x84")
     b.wait(timeout=10)
-    check_nothing_lost(os.path.dirname(address_file), game)
+    check_nothing_lost(work, game)
 
 
 def check_nothing_lost(work, game):

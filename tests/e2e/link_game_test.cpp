@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/game_run.h"
@@ -98,6 +100,25 @@ TEST_F(LinkGameTest, TakeBacksAndNoticesThroughTheMainLoop) {
             std::string::npos)
       << "one 129, for this side's take-back only; then the test text";
   EXPECT_NE(sent.find("then it works.\xff"), std::string::npos) << "the key 1 asks in turn";
+}
+
+// A set-up without a carrier (a modem still idle) watches nothing; the call
+// made afterwards is watched from the first poll that finds its carrier, so
+// that its loss brings the link down.
+TEST_F(LinkGameTest, ACallMadeAfterTheSetUpIsWatched) {
+  ScriptBuilder script;
+  script.Line("serial COM1 attach").Key("m").Line("type 0").Key("Enter").Key("r");
+  script.Line("serial COM1 carrier on").Line("text -");
+  script.Line("serial COM1 carrier off").Line("text -");
+  script.Move({1, 10}, {1, 8}).Line("serial COM1 sent sent.bin");
+  const headless::RunResult result = Run(script.str());
+  ASSERT_EQ(result.texts.size(), 2u) << result.errorOutput;
+  EXPECT_EQ(Row(result, 0, 15), std::string(17, ' '));
+  EXPECT_EQ(Row(result, 1, 15), "Disconnected     ");
+  EXPECT_FALSE(LinkUp);
+  EXPECT_EQ(NextMoveIndex, 2) << "the move is made here";
+  std::ifstream sent(folder_ / "sent.bin", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sent), {}), "") << "and not sent";
 }
 
 }  // namespace

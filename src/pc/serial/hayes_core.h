@@ -116,40 +116,71 @@ class HayesCore {
   bool OnLine() const { return state_ == ModemState::kOnLine; }
 
  private:
+  class CommandReader;
+  enum class Outcome { kNext, kError, kDone };  // kDone: the command gave its own result
+  enum class Scan { kWantA, kWantT, kLine };    // where the command line's reading stands
+  // Switches set by commands; each is a small number so that one table sets them all.
   struct Settings {
     std::array<int, kRegisterCount> s{};
-    bool echo = true;               // E
-    bool verbose = true;            // V
-    bool quiet = false;             // Q
-    int extended = 4;               // X0-X4
-    bool dcdFollowsCarrier = true;  // &C1
-    int dtrMode = 2;                // &D0-&D3
+    int echo = 1;         // E
+    int verbose = 1;      // V
+    int quiet = 0;        // Q
+    int extended = 4;     // X
+    int carrierMode = 1;  // &C
+    int dtrMode = 2;      // &D
   };
   static Settings Defaults();
+
+  // Time and the states' timers.
+  void Advance(double nowMs);
+  void AdvanceRing();
+  void StartRing();
+  double GuardMs() const;
+  // The program's bytes in each state.
+  void DataByte(uint8_t byte);
+  void CommandByte(uint8_t byte);
+  void Echo(uint8_t byte);
+  void ExecuteLine(std::string_view line);
+  Outcome RunCommand(CommandReader& reader);
+  // Commands that do more than set a switch.
+  Outcome Dial(CommandReader& reader);
+  Outcome Answer(CommandReader& reader);
+  Outcome HookOn(CommandReader& reader);
+  Outcome BackOnLine(CommandReader& reader);
+  Outcome Reset(CommandReader& reader);
+  Outcome FactoryDefaults(CommandReader& reader);
+  Outcome Identify(CommandReader& reader);
+  Outcome Register(CommandReader& reader);
+  // Changes of state.
+  Outcome GoOnLineFrom(ModemState from);
+  void GoOnLine();
+  void EndCall(bool hangUp);
+  void DtrFell();
+  // Output.
+  void Result(ModemResult result);
+  void ConnectResult();
+  void InformationText(std::string_view text);
+  void Act(LineAction action);
 
   Phonebook phonebook_;
   Settings settings_ = Defaults();
   ModemState state_ = ModemState::kCommand;
+  double nowMs_ = 0;
   bool dtr_ = false;
   int speedBps_ = 0;
   std::string forProgram_;
   std::vector<LineAction> actions_;
-  std::string heldFromLine_;
-  // Command-line reading.
-  enum class Scan { kWantA, kWantT, kLine };
+  std::string heldFromLine_;  // from the far end while not on line
   Scan scan_ = Scan::kWantA;
   std::string line_;
+  bool lineTooLong_ = false;
   std::string lastLine_;
   bool swallowLineFeed_ = false;
-  // Timers, in machine milliseconds.
   double dialStartMs_ = 0;
-  double ringStartMs_ = 0;  // start of the current ring cycle
+  double ringStartMs_ = 0;  // start of the current ring's cycle
   bool riOn_ = false;
-  double lastDataByteMs_ = 0;  // last byte from the program while on line
-  int plusCount_ = 0;
-
-  // Helpers defined in hayes_core.cpp.
-  friend struct HayesCommands;
+  double lastDataByteMs_ = 0;  // the program's last byte while on line
+  int escapeCount_ = 0;        // escape characters in a row, each after the right silence
 };
 
 }  // namespace pc

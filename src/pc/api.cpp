@@ -186,7 +186,7 @@ uint8_t Inp(uint16_t port) {
   if (!machine.serial().Handles(port)) return 0xFF;  // nothing on the bus answers
   machine.PumpDevices();
   uint8_t value = machine.serial().Read(port);
-  machine.PollAnswered(port, value);
+  machine.PollAnswered(port, value, false);
   return value;
 }
 

@@ -51,14 +51,14 @@ void Machine::EmptyPoll(int source) {
   emptyPolls_.insert(source);
 }
 
-void Machine::PollAnswered(int source, int answer) {
+void Machine::PollAnswered(int source, int answer, bool loopPoll) {
   auto [it, first] = lastAnswers_.try_emplace(source, answer);
   if (!first && it->second != answer) {
     it->second = answer;
     Progress();
     return;
   }
-  EmptyPoll(source);
+  if (loopPoll) EmptyPoll(source);
 }
 
 std::optional<double> Machine::DevicesDeadlineMs() {

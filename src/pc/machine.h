@@ -69,8 +69,10 @@ class Machine {
   // acted (wrote a port).
   void Progress() { emptyPolls_.clear(); }
   // A poll whose answer stays the same while nothing happens: a changed
-  // answer is progress, the same one an empty poll.
-  void PollAnswered(int source, int answer);
+  // answer is progress; the same one is an empty poll when `loopPoll` (a
+  // poll programs loop on, like the receive buffer's count). A port read
+  // is not: straight-line code reads the same register twice.
+  void PollAnswered(int source, int answer, bool loopPoll);
   // The last mouse status a poll returned (status polls compare with it).
   MouseRegisters& lastMouseStatus() { return lastMouseStatus_; }
   // The program read the clock.

@@ -13,7 +13,7 @@ std::size_t SerialBufferedCount(uint16_t base) {
   if (uart == nullptr) return 0;
   const std::size_t count = uart->BufferedCount();
   // A count that stays the same, empty or not, is a loop finding nothing new.
-  machine.PollAnswered(Machine::kBufferPoll + base, static_cast<int>(count));
+  machine.PollAnswered(Machine::kBufferPoll + base, static_cast<int>(count), true);
   return count;
 }
 

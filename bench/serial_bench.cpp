@@ -1,0 +1,87 @@
+// The link between two machines through two modems over loopback TCP: one
+// byte from the program's write to the far program's receive buffer, and 4 KB
+// (a whole game) across. Each side is pumped as its machine would be: the far
+// side waits on its host until a device wakes it.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/serial/uart.h"
+#include "pc/serial_station.h"
+
+namespace {
+
+using testing_support::PumpUntil;
+using testing_support::Station;
+
+struct ConnectedModems {
+  ConnectedModems() : answering("modem:listen=127.0.0.1:0"), calling("modem:listen=off") {
+    answering.Open();
+    calling.Open();
+    answering.Send("ATS0=1\r");
+    const std::string address = answering.Address();
+    calling.Send("ATD" + address + "\r");
+    connected = PumpUntil({&answering, &calling}, [&] {
+      answering.Take();
+      calling.Take();
+      return answering.Carrier() && calling.Carrier() &&
+             calling.received.find("CONNECT") != std::string::npos &&
+             answering.received.find("CONNECT") != std::string::npos;
+    });
+    answering.Take();
+    calling.Take();
+  }
+  Station answering;
+  Station calling;
+  bool connected = false;
+};
+
+// Sends `bytes` from `from` and waits, as the far machine does, until they
+// have all reached `to`'s receive buffer, where its program takes them.
+void Across(Station& from, Station& to, const std::string& bytes) {
+  from.Send(bytes);
+  std::size_t arrived = 0;
+  for (;;) {
+    to.Pump();
+    while (to.uart.TakeBuffered()) ++arrived;
+    if (arrived >= bytes.size()) return;
+    to.host.Wait(to.host.NowMs() + 100);
+  }
+}
+
+void RunAcross(benchmark::State& state, std::size_t size) {
+  ConnectedModems modems;
+  if (!modems.connected) {
+    state.SkipWithError("the modems did not connect");
+    return;
+  }
+  const std::string bytes(size, 'm');
+  std::vector<double> timesMs;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Across(modems.calling, modems.answering, bytes);
+    timesMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(timesMs.begin(), timesMs.end());
+  state.counters["median_ms"] = timesMs[timesMs.size() / 2];
+  state.counters["p99_ms"] = timesMs[timesMs.size() * 99 / 100];
+}
+
+void BM_ModemOneByteAcross(benchmark::State& state) {
+  RunAcross(state, 1);
+}
+BENCHMARK(BM_ModemOneByteAcross)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_ModemFourKilobytesAcross(benchmark::State& state) {
+  RunAcross(state, 4096);
+}
+BENCHMARK(BM_ModemFourKilobytesAcross)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -2,10 +2,12 @@
 
 #include "display/geometry.h"
 #include "display/pieces.h"
-#include "frame/program.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
 #include "rules/board.h"
+#include "rules/history.h"
+#include "state/play_state.h"
+#include "trap/error_trap.h"
 
 namespace {
 
@@ -93,4 +95,11 @@ void RestoreScreen() {
     pc::PCopy(1, 0);
   }
   MouseShow();
+}
+
+void RebuildPosition() {
+  ShowTurn();
+  PlayState.holding = false;
+  ReplayMoveList();
+  RedrawScreen();
 }

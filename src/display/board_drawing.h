@@ -8,6 +8,9 @@ void DrawBoard();
 void RedrawScreen();
 // "Red's Turn  " or "Green's Turn" at row 1, column 64, from MovesPlayed.
 void ShowTurn();
+// Recomputes the Board from the MoveList and redraws the screen; ends any
+// pick-up.
+void RebuildPosition();
 // Copies page 0 to page 1, or records in SecondPageMissing that it cannot.
 void SaveScreen();
 // Brings back what SaveScreen saved, or redraws when the save was impossible.

@@ -1,8 +1,6 @@
-// The frame: start-up, the error trap and shutdown.
+// The frame: start-up and shutdown around the main loop.
 
 #include "frame/program.h"
-
-#include <string>
 
 #include "display/board_drawing.h"
 #include "display/geometry.h"
@@ -11,21 +9,13 @@
 #include "pc/pc.h"
 #include "play/game_loop.h"
 #include "rules/board.h"
+#include "trap/error_trap.h"
 
-int VideoMode = 12;
-bool ModeTrialActive = false;
-bool SecondPageMissing = false;
-bool FileOpenFailed = false;
 std::array<int, 4> SavedBreakVector{};
-std::string LineEnd;
 
 namespace {
 
-constexpr int kStopStatus = 1;
 constexpr uint16_t kBreakVectorOffset = 0x006C;  // interrupt 1Bh, the BIOS Ctrl-Break hook
-constexpr char kNoGraphicsMessage[] =
-    "You do not have the required graphics capability.  If you have a hercules card, use MSHERC "
-    "from DOS and use the /HALF option if you are using a colour monitor.";
 
 // Tries VideoMode, falling back through the trap until a mode is accepted.
 void ChooseVideoMode() {
@@ -88,45 +78,4 @@ int RunProgram() {
   RunGameLoop();
   ShutDown();
   return 0;
-}
-
-void Beep() {
-  pc::Sound(440, 0.5);
-}
-
-TrapAction ErrorTrap(int errorNumber) {
-  if (errorNumber == pc::kIllegalFunctionCall && ModeTrialActive) {
-    // Down to the Hercules mode; below it there is nothing left to try.
-    do {
-      --VideoMode;
-      if (VideoMode == 0) {
-        pc::Print(kNoGraphicsMessage);
-        pc::Stop(kStopStatus, kNoGraphicsMessage);
-      }
-    } while (VideoMode != 3);
-    return TrapAction::Retry;
-  }
-  if (errorNumber == pc::kIllegalFunctionCall) {
-    SecondPageMissing = true;
-    return TrapAction::Continue;
-  }
-  if (errorNumber == pc::kFileNotFound || errorNumber == pc::kFileAlreadyOpen) {
-    FileOpenFailed = true;
-    return TrapAction::Continue;
-  }
-  Beep();
-  const std::string message = "Unknown Error.  Error Number : " + std::to_string(errorNumber) + " ";
-  pc::Print(message);
-  pc::Stop(kStopStatus, message);
-}
-
-void GuardedStep(const std::function<void()>& operation) {
-  for (;;) {
-    try {
-      operation();
-      return;
-    } catch (const pc::PlatformError& error) {
-      if (ErrorTrap(error.number()) == TrapAction::Continue) return;
-    }
-  }
 }

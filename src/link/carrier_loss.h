@@ -8,3 +8,8 @@ void CheckCarrier();
 // cleared message area and brings the link down. Does nothing while the link
 // is already down, and is not entered again while it runs.
 void OnCarrierLost();
+
+struct CarrierLossMemory {
+  bool running = false;  // OnCarrierLost is not entered again while it runs
+};
+extern CarrierLossMemory CarrierLoss;

@@ -6,10 +6,12 @@
 #include "pc/pc.h"
 
 int CarrierWatch = 0;
+SerialKitMemory SerialKit;
 
 namespace {
 
 constexpr std::array<uint16_t, 4> kPortBases = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr std::array<int, 4> kPortIrqs = {4, 3, 4, 3};
 constexpr int32_t kDivisorBase = 115200;
 
 // UART registers, as offsets from the port's base.
@@ -32,26 +34,8 @@ constexpr uint8_t kCarrierDetect = 0x80;    // MSR bit 7
 // its transmitter must not hang the program.
 constexpr int kTransmitterPolls = 65536;
 
-// What OpenPort found in the UART, put back by ClosePort.
-struct SavedUart {
-  uint8_t lineControl;
-  uint8_t modemControl;
-  uint8_t interruptEnable;
-  uint8_t divisorLow;
-  uint8_t divisorHigh;
-};
-
-struct OpenPortState {
-  uint16_t base;
-  int irq;
-  SavedUart saved;
-};
-
-std::optional<OpenPortState> openPort;
-bool carrierLossRaised = false;
-
 uint16_t Register(uint16_t offset) {
-  return static_cast<uint16_t>(openPort->base + offset);
+  return static_cast<uint16_t>(SerialKit.openPort->base + offset);
 }
 
 SavedUart SaveUart(uint16_t base) {
@@ -105,8 +89,8 @@ void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int /*
   ClosePort();
   if (port < 1 || port > 4) return;
   const uint16_t base = kPortBases[port - 1];
-  const int usualIrq = (port == 1 || port == 3) ? 4 : 3;
-  openPort = OpenPortState{base, irq == 0 ? usualIrq : irq, SaveUart(base)};
+  const int usualIrq = kPortIrqs[port - 1];
+  SerialKit.openPort = OpenPortState{base, irq == 0 ? usualIrq : irq, SaveUart(base)};
   const uint8_t lineControl = LineControlFor(dataBits, parity);
   SetDivisor(base, lineControl, DivisorFor(speed));
   // Whatever waited in the receiver before the port was ours is not for us.
@@ -117,42 +101,42 @@ void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int /*
 }
 
 void ClosePort() {
-  if (!openPort) return;
-  const uint16_t base = openPort->base;
-  const SavedUart& saved = openPort->saved;
+  if (!SerialKit.openPort) return;
+  const uint16_t base = SerialKit.openPort->base;
+  const SavedUart& saved = SerialKit.openPort->saved;
   pc::Out(base + kInterruptEnable, 0);
   pc::SerialDiscardBuffered(base);
   SetDivisor(base, saved.lineControl,
              static_cast<uint16_t>(saved.divisorLow | (saved.divisorHigh << 8)));
   pc::Out(base + kModemControl, saved.modemControl);
   pc::Out(base + kInterruptEnable, saved.interruptEnable);
-  openPort.reset();
+  SerialKit.openPort.reset();
 }
 
 void FlushInput() {
-  if (openPort) pc::SerialDiscardBuffered(openPort->base);
+  if (SerialKit.openPort) pc::SerialDiscardBuffered(SerialKit.openPort->base);
 }
 
 bool DataWaiting() {
-  if (!openPort) return false;
+  if (!SerialKit.openPort) return false;
   if (CarrierWatch == 2 && !CarrierPresent()) {
-    carrierLossRaised = true;
+    SerialKit.carrierLossRaised = true;
     return false;
   }
-  return pc::SerialBufferedCount(openPort->base) > 0;
+  return pc::SerialBufferedCount(SerialKit.openPort->base) > 0;
 }
 
 int ReadByte() {
-  if (!openPort) return 0;
-  return pc::SerialTakeBuffered(openPort->base).value_or(0);
+  if (!SerialKit.openPort) return 0;
+  return pc::SerialTakeBuffered(SerialKit.openPort->base).value_or(0);
 }
 
 void WriteText(std::string_view text) {
-  if (!openPort) return;
+  if (!SerialKit.openPort) return;
   for (const char byte : text) {
     if (CarrierWatch != 0 && !CarrierPresent()) {
       if (CarrierWatch == 2) {
-        carrierLossRaised = true;
+        SerialKit.carrierLossRaised = true;
         return;
       }
       continue;  // mode 1: the byte is dropped
@@ -160,7 +144,7 @@ void WriteText(std::string_view text) {
     WaitForTransmitter();
     pc::Out(Register(kData), static_cast<uint8_t>(byte));
     if (CarrierWatch == 2 && !CarrierPresent()) {
-      carrierLossRaised = true;
+      SerialKit.carrierLossRaised = true;
       return;
     }
   }
@@ -171,12 +155,17 @@ void SetCarrierWatch(int mode) {
 }
 
 int NoCarrier() {
-  if (!openPort) return 1;
+  if (!SerialKit.openPort) return 1;
   return CarrierPresent() ? 0 : 1;
 }
 
 bool TakeCarrierLossNotification() {
-  const bool raised = carrierLossRaised;
-  carrierLossRaised = false;
+  const bool raised = SerialKit.carrierLossRaised;
+  SerialKit.carrierLossRaised = false;
   return raised;
+}
+
+bool CarrierDetected(int port) {
+  if (port < 1 || port > 4) return false;
+  return (pc::Inp(kPortBases[port - 1] + kModemStatus) & kCarrierDetect) != 0;
 }

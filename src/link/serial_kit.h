@@ -4,11 +4,32 @@
 // fills, and watches the carrier as CarrierWatch says.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // How an absent carrier is treated: 0 ignored; 1 sends drop bytes while it is
 // absent; 2 the same, and the carrier-loss notification is raised.
 extern int CarrierWatch;
+
+// What OpenPort found in the UART, put back by ClosePort.
+struct SavedUart {
+  uint8_t lineControl;
+  uint8_t modemControl;
+  uint8_t interruptEnable;
+  uint8_t divisorLow;
+  uint8_t divisorHigh;
+};
+struct OpenPortState {
+  uint16_t base;
+  int irq;
+  SavedUart saved;
+};
+// The kit's own state: the open port, and the carrier-loss notification.
+struct SerialKitMemory {
+  std::optional<OpenPortState> openPort;
+  bool carrierLossRaised = false;
+};
+extern SerialKitMemory SerialKit;
 
 // Opens COM `port` (1 to 4; anything else leaves the kit closed) with `irq`
 // (0: the port's usual line), `dataBits` 5 to 8, `parity` 0 none, 1 odd,
@@ -38,3 +59,7 @@ int NoCarrier();
 // Whether the carrier-loss notification was raised since the last call; the
 // call lowers it. The program's check points call it and then run OnCarrierLost.
 bool TakeCarrierLossNotification();
+
+// Whether the carrier-detect line of COM `port` (1 to 4) is high, read from
+// its modem-status register whether the kit has the port open or not.
+bool CarrierDetected(int port);

@@ -1,4 +1,4 @@
-// Code page 437 as Unicode, and the conversions of text_screen.h built on it.
+// Code page 437 as Unicode, and the conversions built on it.
 
 #include "pc/code_page_437.h"
 

@@ -13,18 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "pc/file_modes.h"
+
 namespace pc {
-
-enum class FileMode {
-  Input,   // read; error 53 when missing
-  Output,  // create or truncate, write
-  Binary,  // read and write bytes; created when missing
-};
-
-enum class Folder {
-  Current,  // the current directory: game files
-  Program,  // the folder of the executable: the piece pictures
-};
 
 class DosFiles {
  public:

@@ -8,14 +8,9 @@
 #include <array>
 #include <cstdint>
 
-namespace pc {
+#include "pc/mouse_registers.h"
 
-struct MouseRegisters {
-  int16_t ax = 0;
-  int16_t bx = 0;
-  int16_t cx = 0;
-  int16_t dx = 0;
-};
+namespace pc {
 
 class MouseDriver {
  public:
@@ -38,6 +33,9 @@ class MouseDriver {
   int y() const { return y_; }
 
  private:
+  void Reset(MouseRegisters& registers);
+  void Status(MouseRegisters& registers) const;
+  void ReleaseInformation(MouseRegisters& registers);
   int16_t ButtonState() const;
   static void SetLimits(int first, int last, int& low, int& high);
 

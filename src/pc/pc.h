@@ -11,8 +11,9 @@
 #include <string_view>
 #include <utility>
 
-#include "pc/dos_files.h"
-#include "pc/mouse_driver.h"
+#include "pc/code_page_437.h"
+#include "pc/file_modes.h"
+#include "pc/mouse_registers.h"
 #include "pc/platform_error.h"
 #include "pc/program_stop.h"
 
@@ -80,7 +81,7 @@ void PlayInBackground(std::span<const std::pair<int, double>> notes);
 double Timer();        // seconds since midnight, in steps of a tick
 uint32_t BiosTicks();  // ticks since the machine was switched on
 
-// --- Files (see DosFiles) ---
+// --- Files (DOS files by number; names matched without regard to case) ---
 void Open(int number, std::string_view name, FileMode mode, Folder folder = Folder::Current);
 void Close(int number);
 std::optional<uint8_t> GetByte(int number);

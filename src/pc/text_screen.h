@@ -68,11 +68,4 @@ class TextScreen {
   std::vector<std::vector<std::string>> shadow_;  // [page][row - 1] of 80 bytes
 };
 
-// Code page 437 to Unicode, for text dumps and tests.
-std::u32string Cp437ToUnicode(std::string_view cp437);
-std::string Cp437ToUtf8(std::string_view cp437);
-// Unicode (UTF-8) to code page 437; characters the page lacks become '?', or
-// are left out with `dropMissing`.
-std::string Utf8ToCp437(std::string_view utf8, bool dropMissing = false);
-
 }  // namespace pc

@@ -3,41 +3,39 @@
 
 #include "play/game_loop.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/board_drawing.h"
 #include "display/geometry.h"
+#include "display/message_area.h"
 #include "display/pieces.h"
-#include "frame/program.h"
-#include "link/carrier_loss.h"
 #include "link/key_queue.h"
 #include "link/link_state.h"
+#include "link/link_text.h"
 #include "link/messages.h"
 #include "link/serial_kit.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
+#include "pc/scan_codes.h"
+#include "play/game_file_dialog.h"
 #include "play/help.h"
 #include "play/menu.h"
-#include "play/message_area.h"
-#include "play/play_state.h"
-#include "rules/game_file.h"
+#include "play/move_history.h"
 #include "rules/history.h"
 #include "rules/legality.h"
+#include "state/play_state.h"
+#include "trap/error_trap.h"
 
 namespace {
 
 // Command codes that are not plain characters.
 constexpr int kLeftClick = 0;
-constexpr int kMenu = -68;  // F10, a right click, a left click on the menu box
+constexpr int kMenu = -pc::kScanF10;  // F10, a right click, a left click on the menu box
 constexpr int kLinkHandled = 255;
 // A typed character 255: kept apart from the link's 255 so that it beeps.
 constexpr int kTypedCharacter255 = 256;
-
-constexpr int kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
-constexpr int kScanHome = 71, kScanEnd = 79, kScanPgUp = 73, kScanPgDn = 81;
-
-constexpr int kCarrierDetect = 0x80;  // bit 7 of the modem-status register
 
 // One poll's findings.
 struct PollEvent {
@@ -47,10 +45,8 @@ struct PollEvent {
   int row = 0;  // pointer position in cells, at the time of the poll
   int column = 0;
   bool bothHeld = false;
-  bool linkCommand = false;  // a command byte came (its dispatch joins with the link protocol)
+  std::optional<int> linkCommand;  // a command byte from the other side
 };
-
-bool linkLineFeedDue = false;  // a carriage return came without its line feed
 
 // The last cell column of the board for clicks: the cell holding the last
 // pixel of text column 64 (64 in the 8-pixel text cells of mode 12).
@@ -71,51 +67,6 @@ bool InMenuBox(int row, int column) {
   return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
 }
 
-// Text from the other side: shown in the message area, 16 characters a row.
-void ShowLinkText(int byte) {
-  int& row = PlayState.messageRow;
-  int& column = PlayState.messageColumn;
-  if (byte >= 32 && byte <= 127) {
-    MouseHide();
-    pc::PrintAt(row, column, std::string(1, static_cast<char>(byte)));
-    if (++column == 80) {
-      ++row;
-      column = kMessageLeft;
-    }
-    if (row == ScreenGeometry.TextRows) {
-      ClearMessageArea();
-      row = kMessageTop;
-      column = kMessageLeft;
-    }
-    MouseShow();
-  } else if (byte == 8) {
-    if (column > kMessageLeft) {
-      --column;
-    } else if (row > kMessageTop) {
-      --row;
-    } else {
-      return;
-    }
-    pc::PrintAt(row, column, " ");
-  } else if (byte == 13) {
-    // The line feed that follows is dropped when it comes (Poll), whether it
-    // has already arrived or comes later.
-    linkLineFeedDue = true;
-    if (row < ScreenGeometry.TextRows) {
-      ++row;
-      column = kMessageLeft;
-    } else {
-      ClearMessageArea();
-      row = kMessageTop;
-      column = kMessageLeft;
-    }
-  }
-}
-
-bool IsLinkText(int byte) {
-  return (byte >= 32 && byte <= 127) || byte == 8 || byte == 13;
-}
-
 // Polls keyboard, mouse and link without pause until a key, a click or a link
 // command comes.
 PollEvent Poll() {
@@ -131,21 +82,9 @@ PollEvent Poll() {
       MouseStatus(event.row, event.column, left, right);
       event.bothHeld = left && right;
     }
-    const bool byteWaiting = DataWaiting();
-    CheckCarrier();  // DataWaiting may have found the carrier lost
-    if (byteWaiting && LinkUp) {
-      const int byte = ReadByte();
-      const bool lineFeedOfCarriageReturn = byte == 10 && linkLineFeedDue;
-      linkLineFeedDue = false;
-      if (lineFeedOfCarriageReturn) {
-        // shown already as the carriage return's line end
-      } else if (IsLinkText(byte)) {
-        ShowLinkText(byte);
-      } else {
-        event.linkCommand = true;
-      }
-    }
-    if (!event.key.empty() || event.leftCount > 0 || event.rightCount > 0 || event.linkCommand) {
+    event.linkCommand = PollLink();
+    if (!event.key.empty() || event.leftCount > 0 || event.rightCount > 0 ||
+        event.linkCommand.has_value()) {
       return event;
     }
   }
@@ -163,7 +102,7 @@ std::vector<int> CommandCodes(const PollEvent& event) {
   std::vector<int> codes;
   // The link's commands are handled by the link protocol; until it is in
   // place a command byte carries nothing out.
-  if (event.linkCommand) codes.push_back(kLinkHandled);
+  if (event.linkCommand.has_value()) codes.push_back(kLinkHandled);
   if (event.leftCount > 0 || event.rightCount > 0) {
     if (event.bothHeld || (event.leftCount > 0 && event.rightCount > 0)) RebuildPosition();
     if (event.rightCount > 0 || InMenuBox(event.row, event.column)) {
@@ -171,7 +110,7 @@ std::vector<int> CommandCodes(const PollEvent& event) {
     } else {
       codes.push_back(kLeftClick);
     }
-  } else if (!event.key.empty() && !event.linkCommand) {
+  } else if (!event.key.empty() && !event.linkCommand.has_value()) {
     codes.push_back(KeyCode(event.key));
   }
   return codes;
@@ -257,16 +196,41 @@ bool MayPutDown() {
   return !LinkUp || IsLocalColour(PlayState.heldPiece);
 }
 
-void PutDownRefused() {
-  ClearSquare(PlayState.cursor.file, PlayState.cursor.rank);
-  DrawBoardPiece(PlayState.cursor);
+// The held piece goes back to its origin, with a beep.
+void ReturnToOrigin() {
   PlayState.cursor = PlayState.origin;
-  DrawPiece(PlayState.heldPiece, PlayState.origin.file, PlayState.origin.rank);
   Board[PlayState.origin.file][PlayState.origin.rank] = PlayState.heldPiece;
+  DrawPiece(PlayState.heldPiece, PlayState.origin.file, PlayState.origin.rank);
   Beep();
 }
 
-// Enter: pick up or put down at the cursor.
+enum class PutDown { kRefused, kInPlace, kMoved };
+
+// The put-down step of Enter and of a click: the held piece leaves the hand
+// for the Board at the cursor when it is this side's, the list has room and
+// the rules allow the move, which is then recorded and sent. Drawing is the
+// caller's.
+PutDown PutDownHeldPiece() {
+  PlayState.holding = false;
+  const Square origin = PlayState.origin;
+  const Square cursor = PlayState.cursor;
+  if (!MayPutDown()) return PutDown::kRefused;
+  if (cursor == origin) {
+    Board[origin.file][origin.rank] = PlayState.heldPiece;
+    return PutDown::kInPlace;
+  }
+  if (!MoveListHasRoom() ||
+      !IsLegalMove(PlayState.heldPiece, origin.file, origin.rank, cursor.file, cursor.rank)) {
+    return PutDown::kRefused;
+  }
+  RecordMove();
+  Board[cursor.file][cursor.rank] = PlayState.heldPiece;
+  Board[origin.file][origin.rank] = kEmpty;
+  return PutDown::kMoved;
+}
+
+// Enter: pick up or put down at the cursor. The held piece is drawn at the
+// cursor already, so only a refusal draws.
 void EnterAtCursor() {
   const Square cursor = PlayState.cursor;
   if (!PlayState.holding) {
@@ -276,20 +240,11 @@ void EnterAtCursor() {
     Board[cursor.file][cursor.rank] = kEmpty;
     return;
   }
-  PlayState.holding = false;
-  const Square origin = PlayState.origin;
-  if (!MayPutDown()) return PutDownRefused();
-  if (cursor == origin) {
-    Board[origin.file][origin.rank] = PlayState.heldPiece;
-    return;
+  if (PutDownHeldPiece() == PutDown::kRefused) {
+    ClearSquare(cursor.file, cursor.rank);
+    DrawBoardPiece(cursor);
+    ReturnToOrigin();
   }
-  if (!MoveListHasRoom() ||
-      !IsLegalMove(PlayState.heldPiece, origin.file, origin.rank, cursor.file, cursor.rank)) {
-    return PutDownRefused();
-  }
-  RecordMove();
-  Board[cursor.file][cursor.rank] = PlayState.heldPiece;
-  Board[origin.file][origin.rank] = kEmpty;
 }
 
 // The first entry of `table` (pixel positions) whose half-spacing window holds
@@ -315,13 +270,6 @@ void MoveCursorToPointer(int row, int column) {
   if (!(PlayState.cursor == before)) EraseCursorMark(before.file, before.rank);
 }
 
-void ClickRefused() {
-  PlayState.cursor = PlayState.origin;
-  Board[PlayState.origin.file][PlayState.origin.rank] = PlayState.heldPiece;
-  DrawPiece(PlayState.heldPiece, PlayState.origin.file, PlayState.origin.rank);
-  Beep();
-}
-
 // A left click on the board or the message area: pick up or put down.
 void ClickAtPointer(int row, int column) {
   if (PlayState.holding) {
@@ -337,24 +285,16 @@ void ClickAtPointer(int row, int column) {
     Board[cursor.file][cursor.rank] = kEmpty;
     return;
   }
-  PlayState.holding = false;
   EraseCursorMark(cursor.file, cursor.rank);
-  const Square origin = PlayState.origin;
-  if (!MayPutDown()) return ClickRefused();
-  if (cursor == origin) {
-    Board[origin.file][origin.rank] = PlayState.heldPiece;
-    DrawPiece(PlayState.heldPiece, origin.file, origin.rank);
-    return;
+  switch (PutDownHeldPiece()) {
+    case PutDown::kRefused:
+      return ReturnToOrigin();
+    case PutDown::kInPlace:
+      return DrawPiece(PlayState.heldPiece, cursor.file, cursor.rank);
+    case PutDown::kMoved:
+      ClearSquare(PlayState.origin.file, PlayState.origin.rank);
+      return DrawPiece(PlayState.heldPiece, cursor.file, cursor.rank);
   }
-  if (!MoveListHasRoom() ||
-      !IsLegalMove(PlayState.heldPiece, origin.file, origin.rank, cursor.file, cursor.rank)) {
-    return ClickRefused();
-  }
-  RecordMove();
-  ClearSquare(origin.file, origin.rank);
-  Board[origin.file][origin.rank] = kEmpty;
-  DrawPiece(PlayState.heldPiece, cursor.file, cursor.rank);
-  Board[cursor.file][cursor.rank] = PlayState.heldPiece;
 }
 
 void EnterGameLoop() {
@@ -364,9 +304,7 @@ void EnterGameLoop() {
   PlayState.messageRow = kMessageTop;
   PlayState.messageColumn = kMessageLeft;
   // A program started on a live connection goes straight into the modem set-up.
-  if ((pc::Inp(0x3FE) & kCarrierDetect) != 0 || (pc::Inp(0x2FE) & kCarrierDetect) != 0) {
-    QueueKeys("M");
-  }
+  if (CarrierDetected(1) || CarrierDetected(2)) QueueKeys("M");
 }
 
 void DrawCursor() {
@@ -378,92 +316,163 @@ void DrawCursor() {
   }
 }
 
-// Carries out one command; false when the loop is to end.
+// The commands of the main loop: each carries out one command code and
+// answers whether the loop goes on.
+using Command = bool (*)(const PollEvent& event);
+
+bool LinkTest(const PollEvent&) {
+  SendLinkTestRequest();
+  return true;
+}
+
+bool Quit(const PollEvent&) {
+  return !ConfirmQuit();
+}
+
+bool Help(const PollEvent&) {
+  SaveScreen();
+  ShowHelp();
+  RestoreScreen();
+  return true;
+}
+
+bool PickUpOrPutDown(const PollEvent&) {
+  EnterAtCursor();
+  return true;
+}
+
+bool Click(const PollEvent& event) {
+  ClickAtPointer(event.row, event.column);
+  return true;
+}
+
+bool TakeBackMove(const PollEvent&) {
+  TakeBack();
+  return true;
+}
+
+bool StartNewGame(const PollEvent&) {
+  NewGame();
+  return true;
+}
+
+bool Resign(const PollEvent&) {
+  GiveUp();
+  return true;
+}
+
+bool Nothing(const PollEvent&) {
+  return true;
+}
+
+bool Save(const PollEvent&) {
+  SaveGame();
+  return true;
+}
+
+bool Load(const PollEvent&) {
+  LoadGame();
+  return true;
+}
+
+// Nothing while the link is down; chat mode comes with the link, and until
+// then C beeps like any key without a meaning.
+bool Chat(const PollEvent&) {
+  if (LinkUp) Beep();
+  return true;
+}
+
+bool CursorDown(const PollEvent&) {
+  StepCursor(0, 1);
+  return true;
+}
+
+bool CursorUp(const PollEvent&) {
+  StepCursor(0, -1);
+  return true;
+}
+
+bool CursorLeft(const PollEvent&) {
+  StepCursor(-1, 0);
+  return true;
+}
+
+bool CursorRight(const PollEvent&) {
+  StepCursor(1, 0);
+  return true;
+}
+
+bool FirstFile(const PollEvent&) {
+  JumpCursor(1, 0);
+  return true;
+}
+
+bool LastFile(const PollEvent&) {
+  JumpCursor(kFiles, 0);
+  return true;
+}
+
+bool FirstRank(const PollEvent&) {
+  JumpCursor(0, 1);
+  return true;
+}
+
+bool LastRank(const PollEvent&) {
+  JumpCursor(0, kRanks);
+  return true;
+}
+
+bool Menu(const PollEvent&) {
+  OpenMenu();
+  return true;
+}
+
+// An extended key's command code: the scan code, negated.
+constexpr int Extended(uint8_t scanCode) {
+  return -scanCode;
+}
+
+struct CommandEntry {
+  int code;  // letters in upper case: the lower-case letter is the same command
+  Command command;
+};
+constexpr CommandEntry kCommands[] = {
+    {'1', LinkTest},
+    {27, Quit},
+    {'Q', Quit},
+    {'H', Help},
+    {'?', Help},
+    {'/', Help},
+    {13, PickUpOrPutDown},
+    {kLeftClick, Click},
+    {'T', TakeBackMove},
+    {'N', StartNewGame},
+    {'G', Resign},
+    {'R', Nothing},
+    {'S', Save},
+    {'L', Load},
+    {'C', Chat},
+    {Extended(pc::kScanDown), CursorDown},
+    {Extended(pc::kScanUp), CursorUp},
+    {Extended(pc::kScanLeft), CursorLeft},
+    {Extended(pc::kScanRight), CursorRight},
+    {Extended(pc::kScanHome), FirstFile},
+    {Extended(pc::kScanEnd), LastFile},
+    {Extended(pc::kScanPgUp), FirstRank},
+    {Extended(pc::kScanPgDn), LastRank},
+    {kMenu, Menu},
+    {kLinkHandled, Nothing},
+};
+
+// Carries out one command code; any code without a command beeps. False when
+// the loop is to end.
 bool CarryOut(int code, const PollEvent& event) {
-  switch (code) {
-    case '1':
-      SendLinkTestRequest();
-      return true;
-    case 27:
-    case 'Q':
-    case 'q':
-      return !ConfirmQuit();
-    case 'H':
-    case 'h':
-    case '?':
-    case '/':
-      SaveScreen();
-      ShowHelp();
-      RestoreScreen();
-      return true;
-    case 13:
-      EnterAtCursor();
-      return true;
-    case kLeftClick:
-      ClickAtPointer(event.row, event.column);
-      return true;
-    case 'T':
-    case 't':
-      TakeBack();
-      return true;
-    case 'N':
-    case 'n':
-      NewGame();
-      return true;
-    case 'G':
-    case 'g':
-      GiveUp();
-      return true;
-    case 'R':
-    case 'r':
-      return true;
-    case 'S':
-    case 's':
-      SaveGame();
-      return true;
-    case 'L':
-    case 'l':
-      LoadGame();
-      return true;
-    case 'C':
-    case 'c':
-      // Nothing while the link is down; chat mode comes with the link, and
-      // until then C beeps like any key without a meaning.
-      if (LinkUp) Beep();
-      return true;
-    case -kScanDown:
-      StepCursor(0, 1);
-      return true;
-    case -kScanUp:
-      StepCursor(0, -1);
-      return true;
-    case -kScanLeft:
-      StepCursor(-1, 0);
-      return true;
-    case -kScanRight:
-      StepCursor(1, 0);
-      return true;
-    case -kScanHome:
-      JumpCursor(1, 0);
-      return true;
-    case -kScanEnd:
-      JumpCursor(kFiles, 0);
-      return true;
-    case -kScanPgUp:
-      JumpCursor(0, 1);
-      return true;
-    case -kScanPgDn:
-      JumpCursor(0, kRanks);
-      return true;
-    case kMenu:
-      OpenMenu();
-      return true;
-    case kLinkHandled:
-      return true;
-    default:
-      Beep();
-      return true;
+  const int command = (code >= 'a' && code <= 'z') ? code - 'a' + 'A' : code;
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.code == command) return entry.command(event);
   }
+  Beep();
+  return true;
 }
 
 // One pass; false when the quit question was answered yes.

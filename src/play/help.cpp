@@ -9,12 +9,12 @@
 #include "display/geometry.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
+#include "pc/scan_codes.h"
 
 namespace {
 
 constexpr char kTitle[] = "* * *  P a l a c e   R i v e r s   V e r s i o n    1 . 0  * * *";
 constexpr char kCredit[] = "A game of xiangqi for two players";
-constexpr char kPgDn[] = "\0Q";  // a zero byte and scan code 81
 constexpr char kArrowLeft = 27, kArrowUp = 24, kArrowDown = 25, kArrowRight = 26;
 
 // A line of a page: the text row and the text (from column 1).
@@ -104,7 +104,7 @@ bool WantsNextPage() {
     if (MousePresent) ReadYesNoClick(answer);
     if (!key.empty() || answer == "Y" || answer == "N") {
       if (answer == "Y") return false;
-      if (!key.empty()) return key == std::string(kPgDn, 2);
+      if (!key.empty()) return key == std::string{'\0', static_cast<char>(pc::kScanPgDn)};
       return true;
     }
   }

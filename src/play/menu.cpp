@@ -10,17 +10,17 @@
 
 #include "display/board_drawing.h"
 #include "display/geometry.h"
+#include "display/message_area.h"
 #include "link/key_queue.h"
 #include "link/link_state.h"
 #include "link/messages.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
-#include "pc/text_screen.h"
 #include "play/key_text.h"
-#include "play/message_area.h"
-#include "play/play_state.h"
+#include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/history.h"
+#include "state/play_state.h"
 
 namespace {
 

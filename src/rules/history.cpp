@@ -1,39 +1,32 @@
 #include "rules/history.h"
 
-#include <optional>
-
-#include "display/board_drawing.h"
-#include "display/pieces.h"
-#include "link/link_state.h"
-#include "link/messages.h"
-#include "link/serial_kit.h"
-#include "pc/pc.h"
-#include "play/play_state.h"
-#include "rules/legality.h"
-
 int TakeBackFloor = 0;
 
 namespace {
-
-constexpr const char* kFatalMoveText = "Big Problem!!!";
-constexpr int kFatalMoveStatus = 1;
-
-// The two squares a record names; nothing when a letter lies off the board.
-struct RecordSquares {
-  Square from;
-  Square to;
-};
 
 bool OnBoard(const Square& square) {
   return ::OnBoard(square.file, square.rank);
 }
 
+}  // namespace
+
+bool MoveListFull() {
+  return NextMoveIndex >= kMoveSlots;
+}
+
+bool StoreMove(const MoveRecord& record) {
+  if (MoveListFull()) return false;
+  MoveList[NextMoveIndex] = record;
+  ++NextMoveIndex;
+  MoveList[NextMoveIndex] = kEndMarker;
+  ++MovesPlayed;
+  return true;
+}
+
 std::optional<RecordSquares> SquaresOf(const MoveRecord& record) {
   const RecordSquares squares{{LetterToNumber(record, 2), LetterToNumber(record, 3)},
                               {LetterToNumber(record, 4), LetterToNumber(record, 5)}};
-  if (!OnBoard(squares.from) || !OnBoard(squares.to)) {
-    return std::nullopt;
-  }
+  if (!OnBoard(squares.from) || !OnBoard(squares.to)) return std::nullopt;
   return squares;
 }
 
@@ -45,147 +38,14 @@ PieceCode CaptureOf(const MoveRecord& record) {
   return record.size() >= 6 ? record[5] : kEmpty;
 }
 
-PieceCode& At(const Square& square) {
-  return Board[square.file][square.rank];
-}
-
-void CloseLinkPort() {
-  ClosePort();
-  LinkUp = false;
-}
-
-// A move that the rules refuse although the game made it: the two games no
-// longer agree, and the program ends at once.
-[[noreturn]] void StopForFatalMove() {
-  pc::Print(kFatalMoveText, true);
-  if (LinkUp) {
-    CloseLinkPort();
-  }
-  pc::Stop(kFatalMoveStatus, kFatalMoveText);
-}
-
-void TellOtherSide() {
-  if (!LinkUp) {
-    return;
-  }
-  if (PlayState.fromRemote) {
-    PlayState.fromRemote = false;
-  } else {
-    SendTakeBackMessage();
-  }
-}
-
-// The held piece goes back to its origin; a piece standing at the cursor
-// keeps its square and picture.
-void ReturnHeldPiece() {
-  const Square& cursor = PlayState.cursor;
-  if (OnBoard(cursor)) {
-    ClearSquare(cursor.file, cursor.rank);
-    if (At(cursor) != kEmpty) {
-      DrawPiece(At(cursor), cursor.file, cursor.rank);
-    }
-  }
-  if (OnBoard(PlayState.origin)) {
-    DrawPiece(PlayState.heldPiece, PlayState.origin.file, PlayState.origin.rank);
-    At(PlayState.origin) = PlayState.heldPiece;
-  }
-  PlayState.holding = false;
-}
-
-// Puts the board and the pictures back to before `record`.
-void UndoOnBoard(const MoveRecord& record, const RecordSquares& squares) {
-  ClearSquare(squares.to.file, squares.to.rank);
-  At(squares.to) = kEmpty;
-  if (CaptureOf(record) != kEmpty) {
-    DrawPiece(CaptureOf(record), squares.to.file, squares.to.rank);
-    At(squares.to) = CaptureOf(record);
-  }
-  DrawPiece(PieceOf(record), squares.from.file, squares.from.rank);
-  At(squares.from) = PieceOf(record);
-}
-
-// Tests `record`, the last move left, again in the position before it, so
-// that the "Check!" notice shows what it showed after that move. A record
-// whose squares lie off the board is not tested.
-void RetestLastMove(const MoveRecord& record) {
-  const std::optional<RecordSquares> squares = SquaresOf(record);
-  if (!squares) {
-    return;
-  }
-  const PieceCode toCode = At(squares->to);
-  const PieceCode fromCode = At(squares->from);
-  At(squares->to) = CaptureOf(record);
-  --MovesPlayed;
-  if (!IsLegalMove(PieceOf(record), squares->from.file, squares->from.rank, squares->to.file,
-                   squares->to.rank)) {
-    StopForFatalMove();
-  }
-  At(squares->to) = toCode;
-  At(squares->from) = fromCode;
-  ++MovesPlayed;
-}
-
-}  // namespace
-
-bool MoveListFull() {
-  return NextMoveIndex >= kMoveSlots;
-}
-
-bool AppendMove(const MoveRecord& record) {
-  if (MoveListFull()) {
-    return false;
-  }
-  MoveList[NextMoveIndex] = record;
-  ++NextMoveIndex;
-  MoveList[NextMoveIndex] = kEndMarker;
-  ++MovesPlayed;
-  ShowTurn();
-  return true;
-}
-
-void TakeBack() {
-  if (NextMoveIndex - 1 <= TakeBackFloor) {
-    return;
-  }
-  TellOtherSide();
-  --MovesPlayed;
-  ShowTurn();
-  if (OnBoard(PlayState.cursor)) {
-    EraseCursorMark(PlayState.cursor.file, PlayState.cursor.rank);
-  }
-  if (PlayState.holding) {
-    ReturnHeldPiece();
-  }
-
-  --NextMoveIndex;
-  const MoveRecord undone = MoveList[NextMoveIndex];
-  if (const std::optional<RecordSquares> squares = SquaresOf(undone)) {
-    PlayState.cursor = squares->from;
-    UndoOnBoard(undone, *squares);
-  }
-  // A move below the floor came from a game file or the other side: its
-  // record carries no captured piece and was never tested here, so it is not
-  // tested again (a loaded cannon capture would otherwise seem to jump).
-  if (NextMoveIndex > 2 && NextMoveIndex - 1 > TakeBackFloor) {
-    RetestLastMove(MoveList[NextMoveIndex - 1]);
-  }
-  MoveList[NextMoveIndex] = kEndMarker;
-}
-
-// Replays the list without rules.
-void RebuildPosition() {
-  ShowTurn();
-  PlayState.holding = false;
+void ReplayMoveList() {
   ClearBoard();
   SetUpInitialPosition();
   for (int slot = 1; slot < NextMoveIndex && slot <= kMoveSlots; ++slot) {
     const MoveRecord& record = MoveList[slot];
     const std::optional<RecordSquares> squares = SquaresOf(record);
-    if (!squares) {
-      continue;
-    }
-    At(squares->from) = kEmpty;
-    At(squares->to) = PieceOf(record);
+    if (!squares) continue;
+    Board[squares->from.file][squares->from.rank] = kEmpty;
+    Board[squares->to.file][squares->to.rank] = PieceOf(record);
   }
-  RedrawScreen();
 }

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "display/geometry.h"
-#include "frame/program.h"
 #include "mouse/mouse.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "rules/board.h"
 #include "support/test_host.h"
+#include "trap/error_trap.h"
 
 namespace display_test {
 

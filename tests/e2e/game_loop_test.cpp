@@ -13,8 +13,9 @@
 #include "pc/program_stop.h"
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
-#include "play/play_state.h"
+#include "play/move_history.h"
 #include "rules/history.h"
+#include "state/play_state.h"
 
 namespace e2e {
 namespace {

@@ -16,6 +16,7 @@
 #include "pc/video.h"
 #include "rules/board.h"
 #include "support/program_memory.h"
+#include "trap/error_trap.h"
 
 namespace e2e {
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "pc/code_page_437.h"
 #include "pc/font.h"
 #include "pc/platform_error.h"
 #include "pc/video.h"

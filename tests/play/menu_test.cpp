@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "pc/code_page_437.h"
 #include "pc/text_screen.h"
 #include "play_fixture.h"
 

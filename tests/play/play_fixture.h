@@ -15,15 +15,16 @@
 #include "display/board_drawing.h"
 #include "display/geometry.h"
 #include "display/pieces.h"
-#include "frame/program.h"
 #include "link/link_state.h"
 #include "mouse/mouse.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "play/play_state.h"
+#include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/history.h"
+#include "state/play_state.h"
 #include "support/test_host.h"
+#include "trap/error_trap.h"
 
 namespace play_test {
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "../play/play_fixture.h"
-#include "rules/game_file.h"
+#include "play/game_file_dialog.h"
+#include "play/move_history.h"
 #include "rules/game_file_format.h"
 #include "rules/history.h"
 

@@ -8,17 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "display/board_drawing.h"
 #include "display/geometry.h"
 #include "display/pieces.h"
 #include "link/link_state.h"
 #include "mouse/mouse.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "play/play_state.h"
+#include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/history.h"
 #include "rules/legality.h"
 #include "rules/position_text.h"
+#include "state/play_state.h"
 #include "support/test_host.h"
 
 namespace rules_test {

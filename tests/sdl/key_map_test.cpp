@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/scan_codes.h"
+
 namespace host {
 namespace {
 
@@ -42,10 +44,10 @@ TEST(KeyMapTest, KeysWithoutTextHaveTheBiosCodes) {
 }
 
 TEST(KeyMapTest, TextHasItsUsScanCodesAndCodePage437) {
-  EXPECT_EQ(UsScanCode('q'), 0x10);
-  EXPECT_EQ(UsScanCode('Q'), 0x10);
-  EXPECT_EQ(UsScanCode('?'), 0x35);
-  EXPECT_EQ(UsScanCode(' '), 0x39);
+  EXPECT_EQ(pc::UsScanCode('q'), 0x10);
+  EXPECT_EQ(pc::UsScanCode('Q'), 0x10);
+  EXPECT_EQ(pc::UsScanCode('?'), 0x35);
+  EXPECT_EQ(pc::UsScanCode(' '), 0x39);
   EXPECT_EQ(ToCodePage437("a\xC3\xA9\xE2\x94\x80"), "a\x82\xC4");  // a, é, ─
 }
 

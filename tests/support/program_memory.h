@@ -5,12 +5,16 @@
 #include "display/geometry.h"
 #include "display/pieces.h"
 #include "frame/program.h"
+#include "link/carrier_loss.h"
 #include "link/link_state.h"
+#include "link/link_text.h"
+#include "link/serial_kit.h"
 #include "mouse/mouse.h"
-#include "play/play_state.h"
 #include "rules/board.h"
 #include "rules/history.h"
 #include "rules/legality.h"
+#include "state/play_state.h"
+#include "trap/error_trap.h"
 
 inline void ResetProgramMemory() {
   VideoMode = 12;
@@ -31,5 +35,9 @@ inline void ResetProgramMemory() {
   CheckMemo = 0;
   PlayState = PlayStateRecord{};
   LinkUp = false;
+  CarrierWatch = 0;
+  SerialKit = SerialKitMemory{};
+  CarrierLoss = CarrierLossMemory{};
+  LinkText = LinkTextMemory{};
   MousePresent = false;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/headless/picture.h"
+#include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/platform_error.h"
 #include "pc/program_stop.h"

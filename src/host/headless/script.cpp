@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "pc/code_page_437.h"
+#include "pc/scan_codes.h"
 #include "pc/text_screen.h"
 
 namespace headless {
@@ -21,31 +23,20 @@ struct NamedKey {
 
 // PC scan codes (set 1) of the named keys; extended keys read as character 0.
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01}, {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
-    {"Space", 32, 0x39}, {"Up", 0, 0x48},   {"Down", 0, 0x50},      {"Left", 0, 0x4B},
-    {"Right", 0, 0x4D},  {"Home", 0, 0x47}, {"End", 0, 0x4F},       {"PgUp", 0, 0x49},
-    {"PgDn", 0, 0x51},   {"F1", 0, 0x3B},   {"F2", 0, 0x3C},        {"F3", 0, 0x3D},
-    {"F4", 0, 0x3E},     {"F5", 0, 0x3F},   {"F6", 0, 0x40},        {"F7", 0, 0x41},
-    {"F8", 0, 0x42},     {"F9", 0, 0x43},   {"F10", 0, 0x44},
+    {"Enter", 13, pc::kScanEnter},
+    {"Esc", 27, pc::kScanEsc},
+    {"Backspace", 8, pc::kScanBackspace},
+    {"Tab", 9, pc::kScanTab},
+    {"Space", 32, pc::kScanSpace},
+    {"Up", 0, pc::kScanUp},
+    {"Down", 0, pc::kScanDown},
+    {"Left", 0, pc::kScanLeft},
+    {"Right", 0, pc::kScanRight},
+    {"Home", 0, pc::kScanHome},
+    {"End", 0, pc::kScanEnd},
+    {"PgUp", 0, pc::kScanPgUp},
+    {"PgDn", 0, pc::kScanPgDn},
 };
-
-// The US layout: for each printable ASCII character, the scan code of the
-// key that types it (with or without Shift).
-constexpr std::array<uint8_t, 128> MakeAsciiScanCodes() {
-  std::array<uint8_t, 128> codes{};
-  const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-  const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
-  const uint8_t firstCode[] = {0x02, 0x10, 0x1E, 0x2B};
-  for (int row = 0; row < 4; ++row) {
-    for (int i = 0; rows[row][i] != 0; ++i) {
-      codes[static_cast<uint8_t>(rows[row][i])] = static_cast<uint8_t>(firstCode[row] + i);
-      codes[static_cast<uint8_t>(shifted[row][i])] = static_cast<uint8_t>(firstCode[row] + i);
-    }
-  }
-  codes[' '] = 0x39;
-  return codes;
-}
-constexpr std::array<uint8_t, 128> kAsciiScanCodes = MakeAsciiScanCodes();
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -233,11 +224,11 @@ ScriptError::ScriptError(int lineNumber, const std::string& problem)
 
 pc::KeyWord KeyForCharacter(uint8_t character) {
   // Characters beyond ASCII are typed as Alt + keypad digits: no scan code.
-  uint8_t scanCode = character < 128 ? kAsciiScanCodes[character] : 0;
-  if (character == 13) scanCode = 0x1C;
-  if (character == 8) scanCode = 0x0E;
-  if (character == 9) scanCode = 0x0F;
-  if (character == 27) scanCode = 0x01;
+  uint8_t scanCode = pc::UsScanCode(character);
+  if (character == 13) scanCode = pc::kScanEnter;
+  if (character == 8) scanCode = pc::kScanBackspace;
+  if (character == 9) scanCode = pc::kScanTab;
+  if (character == 27) scanCode = pc::kScanEsc;
   return pc::KeyWord{character, scanCode};
 }
 
@@ -245,11 +236,17 @@ std::optional<pc::KeyWord> KeyByName(std::string_view name) {
   for (const NamedKey& key : kNamedKeys) {
     if (EqualsIgnoringCase(name, key.name)) return pc::KeyWord{key.character, key.scanCode};
   }
+  for (int n = 1; n <= 10; ++n) {
+    if (EqualsIgnoringCase(name, "F" + std::to_string(n))) {
+      return pc::KeyWord{0, static_cast<uint8_t>(pc::kScanF1 + n - 1)};
+    }
+  }
   if (name.size() == 6 && EqualsIgnoringCase(name.substr(0, 5), "Ctrl+")) {
     char letter = name[5];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
     if (letter >= 'A' && letter <= 'Z') {
-      return pc::KeyWord{static_cast<uint8_t>(letter - 'A' + 1), kAsciiScanCodes[letter]};
+      return pc::KeyWord{static_cast<uint8_t>(letter - 'A' + 1),
+                         pc::UsScanCode(static_cast<uint8_t>(letter))};
     }
     return std::nullopt;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/headless/script.h"
+#include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/platform_error.h"
 #include "pc/serial/scripted_device.h"

@@ -17,10 +17,6 @@ namespace host {
 // comes through text input, or for a key the PC keyboard lacks.
 std::optional<pc::KeyWord> NonTextKey(SDL_Scancode key, Uint16 modifiers);
 
-// The scan code of the key that types `character` on a US keyboard (shifted
-// or not); 0 for a character no key types.
-uint8_t UsScanCode(uint8_t character);
-
 // The code page 437 bytes for UTF-8 text; characters the code page lacks are
 // left out.
 std::string ToCodePage437(const char* utf8);

@@ -9,6 +9,7 @@
 #include "host/sdl/key_map.h"
 #include "pc/machine.h"
 #include "pc/program_stop.h"
+#include "pc/scan_codes.h"
 
 namespace host {
 namespace {
@@ -366,7 +367,7 @@ bool SdlHost::HandleText(const char* utf8) {
   const std::string bytes = ToCodePage437(utf8);
   for (char byte : bytes) {
     const auto character = static_cast<uint8_t>(byte);
-    machine_->PressKey(character, UsScanCode(character));
+    machine_->PressKey(character, pc::UsScanCode(character));
   }
   return !bytes.empty();
 }

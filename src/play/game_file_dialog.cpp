@@ -1,7 +1,7 @@
 // The S and L commands: the game's moves to a file and back, with the
 // dialog on a cleared screen. The file text itself is game_file_format's.
 
-#include "rules/game_file.h"
+#include "play/game_file_dialog.h"
 
 #include <functional>
 #include <optional>
@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "display/board_drawing.h"
-#include "frame/program.h"
 #include "link/messages.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
+#include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/game_file_format.h"
 #include "rules/history.h"
+#include "trap/error_trap.h"
 
 namespace {
 

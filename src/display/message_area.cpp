@@ -1,4 +1,4 @@
-#include "play/message_area.h"
+#include "display/message_area.h"
 
 #include <string>
 

@@ -1,0 +1,21 @@
+#include "link/fatal_move.h"
+
+#include "link/link_state.h"
+#include "link/serial_kit.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr const char* kFatalMoveText = "Big Problem!!!";
+constexpr int kFatalMoveStatus = 1;
+
+}  // namespace
+
+void StopForFatalMove() {
+  pc::Print(kFatalMoveText, true);
+  if (LinkUp) {
+    ClosePort();
+    LinkUp = false;
+  }
+  pc::Stop(kFatalMoveStatus, kFatalMoveText);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What the main loop takes from the link: text from the other side is shown
+// in the message area as it comes; a command byte is handed back.
+
+#include <optional>
+
+// One poll of the link: takes one waiting byte while the link is up (a check
+// point for the carrier first). Text (32 to 127), backspace and line end are
+// shown; the line feed after a line end is dropped whenever it comes. Returns
+// any other byte, for the receive dispatch.
+std::optional<int> PollLink();
+
+// Where the other side's text goes next, and whether a line feed is due.
+struct LinkTextMemory {
+  bool lineFeedDue = false;  // a carriage return came without its line feed
+};
+extern LinkTextMemory LinkText;

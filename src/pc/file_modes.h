@@ -1,0 +1,17 @@
+#pragma once
+// How the program opens a DOS file, and in which folder.
+
+namespace pc {
+
+enum class FileMode {
+  Input,   // read; error 53 when missing
+  Output,  // create or truncate, write
+  Binary,  // read and write bytes; created when missing
+};
+
+enum class Folder {
+  Current,  // the current directory: game files
+  Program,  // the folder of the executable: the piece pictures
+};
+
+}  // namespace pc

@@ -1,0 +1,3 @@
+#include "state/play_state.h"
+
+PlayStateRecord PlayState;

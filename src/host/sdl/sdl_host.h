@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -32,8 +33,9 @@ class SdlError : public std::runtime_error {
 
 class SdlHost : public pc::Host {
  public:
-  // Opens the window titled "Palace Rivers". Throws SdlError.
-  explicit SdlHost(const pc::MachineSettings& settings);
+  // Opens the window titled "Palace Rivers"; Ctrl+F5's pictures go to
+  // `shotFolder`. Throws SdlError.
+  SdlHost(const pc::MachineSettings& settings, std::filesystem::path shotFolder);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -69,6 +71,15 @@ class SdlHost : public pc::Host {
   void Present(int width, int height, const uint8_t* pixels,
                const std::array<uint32_t, 16>& palette);
   void FitWindowTo(int width, int height);
+  // PALACE_SCALE, or the largest multiple that fits the screen; a scale
+  // beyond the screen is cut to it (said once on standard error).
+  int WindowMultiple(int displayIndex, int width, int height);
+  // Without a window manager nothing holds the window to its minimum size.
+  void KeepMinimumSize();
+  void SetWindowIcon();
+  // Ctrl+F5: the frame as a PNG beside the saved games, its name in the title.
+  void SaveScreenshot();
+  void RestoreTitleWhenDue();
   SDL_Rect FrameRect() const;
   void ToggleFullscreen();
   void SyncPointer();
@@ -103,6 +114,9 @@ class SdlHost : public pc::Host {
   int lastMouseX_ = -1;
   int lastMouseY_ = -1;
   bool swallowText_ = false;
+  std::filesystem::path shotFolder_;
+  std::optional<double> titleRestoreAtMs_;
+  bool scaleCutTold_ = false;
   std::chrono::steady_clock::time_point start_;
 
   // Sound: opened at the first note, closed again when it has been idle a while.

@@ -233,8 +233,12 @@ TEST(NullModemCable, TheWireCarriesDoubledFfAndLineStateBytes) {
   ASSERT_TRUE(PumpUntil({&cable}, [&] { return cable.ports.device(1).TalksToOutside(); }));
   // Plugging in tells the far end this end's lines: DTR and RTS on.
   EXPECT_EQ(ReadRaw(peer, 2), "\xFF\x03");
-  cable.Send("a\xFF" "b");
-  EXPECT_EQ(ReadRaw(peer, 4), "a\xFF\xFF" "b");
+  cable.Send(
+      "a\xFF"
+      "b");
+  EXPECT_EQ(ReadRaw(peer, 4),
+            "a\xFF\xFF"
+            "b");
   cable.SetControlLines(false, true);
   EXPECT_EQ(ReadRaw(peer, 2), std::string("\xFF\x01", 2));
   const std::string wire = "x\xFF\xFFy\xFF\x02z";
@@ -350,8 +354,7 @@ TEST(SerialDevices, WhatIsQueuedLeavesBeforeTheMachineGoes) {
   listening.Open();
   auto connecting = std::make_unique<Station>("tcp:" + listening.Address());
   connecting->Open();
-  ASSERT_TRUE(
-      PumpUntil({&listening, connecting.get()}, [&] { return connecting->Carrier(); }));
+  ASSERT_TRUE(PumpUntil({&listening, connecting.get()}, [&] { return connecting->Carrier(); }));
   const std::string last(3000, '\x84');
   connecting->Send(last);
   connecting.reset();  // quitting: the ports shut down at once

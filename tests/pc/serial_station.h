@@ -27,8 +27,8 @@ class RealTimeHost : public pc::Host {
   }
   void Wait(std::optional<double> deadlineMs) override {
     std::unique_lock lock(mutex_);
-    const auto until =
-        start_ + std::chrono::microseconds(static_cast<long long>(deadlineMs.value_or(1e12) * 1000));
+    const auto until = start_ + std::chrono::microseconds(
+                                    static_cast<long long>(deadlineMs.value_or(1e12) * 1000));
     woken_.wait_until(lock, until, [this] { return wake_; });
     wake_ = false;
   }

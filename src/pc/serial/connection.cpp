@@ -146,7 +146,8 @@ void Connection::ReadSome() {
       break;
     }
     const std::size_t want = std::min(room, sizeof chunk);
-    const ssize_t got = isSocket_ ? recv(descriptor_, chunk, want, 0) : read(descriptor_, chunk, want);
+    const ssize_t got =
+        isSocket_ ? recv(descriptor_, chunk, want, 0) : read(descriptor_, chunk, want);
     if (got > 0) {
       std::lock_guard lock(mutex_);
       inbox_.append(chunk, static_cast<std::size_t>(got));
@@ -168,8 +169,9 @@ void Connection::WriteSome() {
   {
     std::lock_guard lock(mutex_);
     while (!outbox_.empty()) {
-      const ssize_t put = isSocket_ ? send(descriptor_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL)
-                                    : write(descriptor_, outbox_.data(), outbox_.size());
+      const ssize_t put = isSocket_
+                              ? send(descriptor_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL)
+                              : write(descriptor_, outbox_.data(), outbox_.size());
       if (put > 0) {
         outbox_.erase(0, static_cast<std::size_t>(put));
         continue;

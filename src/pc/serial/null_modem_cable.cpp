@@ -52,7 +52,10 @@ NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting
   std::string error;
   listener_ = Listen(
       context_.loop, setting_.address,
-      [events = events_](int descriptor) { events->Push({Event::kPlugged, descriptor}); }, error);
+      [events = events_](int descriptor) {
+        events->Push({Event::kPlugged, descriptor});
+      },
+      error);
   if (!listener_) {
     throw SettingsError("cannot listen on " + AddressText(setting_.address) + ": " + error);
   }

@@ -16,30 +16,8 @@
 
 namespace {
 
-using testing_support::PumpUntil;
+using testing_support::ModemPair;
 using testing_support::Station;
-
-struct ConnectedModems {
-  ConnectedModems() : answering("modem:listen=127.0.0.1:0"), calling("modem:listen=off") {
-    answering.Open();
-    calling.Open();
-    answering.Send("ATS0=1\r");
-    const std::string address = answering.Address();
-    calling.Send("ATD" + address + "\r");
-    connected = PumpUntil({&answering, &calling}, [&] {
-      answering.Take();
-      calling.Take();
-      return answering.Carrier() && calling.Carrier() &&
-             calling.received.find("CONNECT") != std::string::npos &&
-             answering.received.find("CONNECT") != std::string::npos;
-    });
-    answering.Take();
-    calling.Take();
-  }
-  Station answering;
-  Station calling;
-  bool connected = false;
-};
 
 // Sends `bytes` from `from` and waits, as the far machine does, until they
 // have all reached `to`'s receive buffer, where its program takes them.
@@ -55,7 +33,7 @@ void Across(Station& from, Station& to, const std::string& bytes) {
 }
 
 void RunAcross(benchmark::State& state, std::size_t size) {
-  ConnectedModems modems;
+  ModemPair modems(false);
   if (!modems.connected) {
     state.SkipWithError("the modems did not connect");
     return;

@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -20,6 +19,8 @@
 namespace pc {
 namespace {
 
+using testing_support::ModemPair;
+using testing_support::PortOf;
 using testing_support::PumpUntil;
 using testing_support::Station;
 
@@ -27,10 +28,6 @@ std::string AllBytes() {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
   return bytes;
-}
-
-int PortOf(const std::string& address) {
-  return std::atoi(address.substr(address.rfind(':') + 1).c_str());
 }
 
 // A plain TCP peer for looking at the wire; -1 when the connect failed.
@@ -80,37 +77,11 @@ std::string AfterConnect(const Station& station) {
   return station.received.substr(lineEnd + 2);
 }
 
-struct ModemPair {
-  explicit ModemPair(bool answerWithAta)
-      : answering("modem:listen=127.0.0.1:0"), calling("modem:listen=off") {
-    answering.Open();
-    calling.Open();
-    if (!answerWithAta) answering.Send("ATS0=1\r");
-    calling.Send("ATD127.0.0.1:" + std::to_string(PortOf(answering.Address())) + "\r");
-    if (answerWithAta) {
-      EXPECT_TRUE(PumpUntil({&answering, &calling}, [&] {
-        answering.Take();
-        return answering.received.find("RING") != std::string::npos;
-      }));
-      answering.Send("ATA\r");
-    }
-    connected = PumpUntil({&answering, &calling}, [&] {
-      answering.Take();
-      calling.Take();
-      return answering.Carrier() && calling.Carrier() &&
-             calling.received.find("CONNECT") != std::string::npos &&
-             answering.received.find("CONNECT") != std::string::npos;
-    });
-  }
-  Station answering;
-  Station calling;
-  bool connected = false;
-};
-
 TEST(VirtualModem, TwoModemsCallEachOtherAndPassEveryByteBothWays) {
   for (const bool ata : {true, false}) {
     SCOPED_TRACE(ata ? "answered with ATA" : "answered with S0=1");
     ModemPair pair(ata);
+    EXPECT_EQ(pair.rang, ata);
     ASSERT_TRUE(pair.connected) << pair.calling.received << " / " << pair.answering.received;
     const std::string bytes = AllBytes();
     pair.calling.Send(bytes);

@@ -64,9 +64,7 @@ NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting
 NullModemCable::~NullModemCable() {
   listener_.reset();
   dial_.reset();
-  for (const Event& event : events_->TakeAll()) {
-    if (event.descriptor >= 0) close(event.descriptor);
-  }
+  CloseDescriptorsLeftIn(*events_);
 }
 
 void NullModemCable::Attach(SerialSink& sink) {

@@ -52,9 +52,7 @@ VirtualModem::VirtualModem(const DeviceContext& context, const SerialSetting& se
 VirtualModem::~VirtualModem() {
   listener_.reset();
   dial_.reset();
-  for (const Event& event : events_->TakeAll()) {
-    if (event.descriptor >= 0) close(event.descriptor);
-  }
+  CloseDescriptorsLeftIn(*events_);
 }
 
 void VirtualModem::Attach(SerialSink& sink) {

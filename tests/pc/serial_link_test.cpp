@@ -107,18 +107,25 @@ TEST(VirtualModem, TheFarEndHangingUpIsSeenAsNoCarrier) {
   })) << AfterConnect(pair.answering);
 }
 
+// Whether a caller at `station`'s address is closed at once (while the
+// station is pumped), the station's own line staying up.
+bool TurnedAway(Station& station) {
+  const int caller = ConnectRaw(station.Address());
+  if (caller < 0) return false;
+  const bool closed = PumpUntil({&station},
+                                [&] {
+                                  pollfd ready{caller, POLLIN, 0};
+                                  return poll(&ready, 1, 0) > 0;
+                                }) &&
+                      ClosedByPeer(caller);
+  close(caller);
+  return closed && station.Carrier();
+}
+
 TEST(VirtualModem, ASecondCallerWhileOnLineIsClosedAtOnce) {
   ModemPair pair(false);
   ASSERT_TRUE(pair.connected);
-  const int third = ConnectRaw(pair.answering.Address());
-  ASSERT_GE(third, 0);
-  EXPECT_TRUE(PumpUntil({&pair.answering}, [&] {
-    pollfd ready{third, POLLIN, 0};
-    return poll(&ready, 1, 0) > 0;
-  }));
-  EXPECT_TRUE(ClosedByPeer(third));
-  close(third);
-  EXPECT_TRUE(pair.answering.Carrier());  // the call goes on
+  EXPECT_TRUE(TurnedAway(pair.answering));
 }
 
 TEST(VirtualModem, DiallingARefusedPortIsBusy) {
@@ -228,15 +235,7 @@ TEST(NullModemCable, TheWireCarriesDoubledFfAndLineStateBytes) {
 TEST(NullModemCable, ASecondFarEndIsRefusedWhileOneIsPluggedIn) {
   CablePair pair("");
   ASSERT_TRUE(pair.plugged);
-  const int second = ConnectRaw(pair.listening.Address());
-  ASSERT_GE(second, 0);
-  EXPECT_TRUE(PumpUntil({&pair.listening}, [&] {
-    pollfd ready{second, POLLIN, 0};
-    return poll(&ready, 1, 0) > 0;
-  }));
-  EXPECT_TRUE(ClosedByPeer(second));
-  close(second);
-  EXPECT_TRUE(pair.listening.Carrier());
+  EXPECT_TRUE(TurnedAway(pair.listening));
 }
 
 TEST(NullModemCable, TheFarEndClosingIsSeenAndTheCableIsPluggedInAgain) {

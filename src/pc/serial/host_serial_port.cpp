@@ -149,9 +149,9 @@ void HostSerialPort::Feed() {
   for (;;) {
     const std::size_t room = sink_->ReceiveRoom();
     if (room == 0) return;
-    const std::string bytes = connection_->TakeReceived(room);
+    std::string bytes = connection_->TakeReceived(room);
     if (bytes.empty()) return;
-    for (const char byte : bytes) sink_->ReceiveByte(static_cast<uint8_t>(byte));
+    DeliverWhileRoom(*sink_, bytes);  // all of them: there was room
   }
 }
 

@@ -139,12 +139,7 @@ void NullModemCable::Pump(double) {
 void NullModemCable::Feed() {
   if (sink_ == nullptr) return;
   for (;;) {
-    std::size_t room = sink_->ReceiveRoom();
-    while (room > 0 && !pending_.empty()) {
-      sink_->ReceiveByte(static_cast<uint8_t>(pending_.front()));
-      pending_.erase(0, 1);
-      --room;
-    }
+    const std::size_t room = DeliverWhileRoom(*sink_, pending_);
     if (room == 0 || !connection_) return;
     const std::string bytes = connection_->TakeReceived(room);
     if (bytes.empty()) return;

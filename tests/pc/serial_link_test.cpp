@@ -107,6 +107,20 @@ TEST(VirtualModem, TheFarEndHangingUpIsSeenAsNoCarrier) {
   })) << AfterConnect(pair.answering);
 }
 
+TEST(VirtualModem, WhatIsQueuedLeavesBeforeAHangUp) {
+  ModemPair pair(false);
+  ASSERT_TRUE(pair.connected);
+  const std::string last(3000, '\x84');
+  pair.calling.Send(last);
+  pair.calling.SetControlLines(false, true);  // the port closes: the modem hangs up at once
+  EXPECT_TRUE(PumpUntil({&pair.answering, &pair.calling}, [&] {
+    pair.answering.Take();
+    return AfterConnect(pair.answering).find("NO CARRIER") != std::string::npos;
+  }));
+  EXPECT_TRUE(AfterConnect(pair.answering).starts_with(last + "\r\nNO CARRIER"))
+      << AfterConnect(pair.answering).size();
+}
+
 // Whether a caller at `station`'s address is closed at once (while the
 // station is pumped), the station's own line staying up.
 bool TurnedAway(Station& station) {

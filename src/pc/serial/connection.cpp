@@ -86,17 +86,14 @@ bool Connection::HasReceived() {
   return !inbox_.empty();
 }
 
+// The tasks hold the stream, so that it lives on after its owner has let
+// go of it, until what is queued has left or the limit has passed.
 void Connection::Close(double limitMs) {
-  std::weak_ptr<Connection> weak = weak_from_this();
-  loop_.Post([weak, limitMs] {
-    auto self = weak.lock();
-    if (!self) return;
+  loop_.Post([self = shared_from_this(), limitMs] {
     self->closing_ = true;
     self->WriteSome();
     if (self->descriptor_ < 0) return;
-    self->loop_.After(limitMs, [weak] {
-      if (auto late = weak.lock()) late->Finish();
-    });
+    self->loop_.After(limitMs, [self] { self->Finish(); });
   });
 }
 

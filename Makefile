@@ -11,10 +11,11 @@ MANIFEST ?= $(BUILD)/install_manifest.txt
 RUN_PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libstb-dev console-setup-linux \
                 zlib1g-dev
 # The tests and benchmarks on top: GoogleTest and Benchmark, the fuzzer's
-# clang, the window test's X server and tools, the install test's validators.
+# clang, the window test's X server and tools, the install test's validators,
+# the window benchmark's X Damage and XTest headers.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
                  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream \
-                 man-db groff-base
+                 man-db groff-base libxdamage-dev libxtst-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test build build-tests setup-run setup-test install uninstall clean

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/sdl/frame_blit.h"
 #include "host/sdl/icon.h"
 #include "host/sdl/key_map.h"
 #include "host/sdl/screenshot.h"
@@ -42,25 +43,6 @@ int FitMultiple(int displayIndex, int width, int height) {
   SDL_Rect bounds;
   if (SDL_GetDisplayUsableBounds(displayIndex, &bounds) != 0) return 1;
   return std::max(1, std::min(bounds.w / width, (bounds.h - kDecorationPx) / height));
-}
-
-// Where a frame of width x height goes in an output of outWidth x outHeight:
-// the largest whole multiple that fits, centred; when not even one pixel per
-// pixel fits, the largest rectangle of the same aspect.
-SDL_Rect Letterbox(int outWidth, int outHeight, int width, int height) {
-  const int multiple = std::min(outWidth / width, outHeight / height);
-  int w = width * multiple;
-  int h = height * multiple;
-  if (multiple < 1) {
-    if (outWidth * height <= outHeight * width) {
-      w = outWidth;
-      h = outWidth * height / width;
-    } else {
-      h = outHeight;
-      w = outHeight * width / height;
-    }
-  }
-  return SDL_Rect{(outWidth - w) / 2, (outHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
 
 constexpr char kNoDisplay[] = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
@@ -131,11 +113,9 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
     : settings_(settings),
       shotFolder_(std::move(shotFolder)),
       start_(std::chrono::steady_clock::now()) {
-  // The software renderer on a plain window surface: anything else loads the
-  // GL stack, which costs some 100 MB and dozens of threads.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The window's plain surface, not one behind a renderer: anything else
+  // loads the GL stack, which costs some 100 MB and dozens of threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   ChooseVideoDriver();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw SdlError(std::string("no display: cannot reach ") + DisplayNamed() + " (" +
@@ -160,8 +140,8 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
     SDL_Quit();
     throw SdlError("cannot open the window: " + error);
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
     const std::string error = SDL_GetError();
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -172,15 +152,12 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   wakeEvent_ = SDL_RegisterEvents(1);
   frameWidth_ = kStartWidth;
   frameHeight_ = kStartHeight;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
 }
 
 SdlHost::~SdlHost() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -239,6 +216,9 @@ void SdlHost::Wake() {
 
 // --- Frames ---
 
+// Only the changed area of the frame is copied and sent to the window; the
+// whole window is drawn again when its contents are not ours to trust (a new
+// size, an expose, a mode switch, the first frame).
 void SdlHost::PresentIfChanged() {
   if (machine_ == nullptr) return;
   pc::Video& video = machine_->video();
@@ -247,36 +227,35 @@ void SdlHost::PresentIfChanged() {
     frameShown_ = false;
   }
   if (frameShown_ && !exposed_ && video.frameCounter() == shownFrameCounter_) return;
-  Present(video.width(), video.height(), video.pixels(0).data(), video.palette());
+  const pc::PixelRect changed = video.TakeChangedArea();
+  const FrameView frame{video.width(), video.height(), video.pixels(0).data(), &video.palette()};
+  Present(frame, frameShown_ && !exposed_ ? std::optional(changed) : std::nullopt);
   shownFrameCounter_ = video.frameCounter();
   frameShown_ = true;
   exposed_ = false;
 }
 
-void SdlHost::Present(int width, int height, const uint8_t* pixels,
-                      const std::array<uint32_t, 16>& palette) {
-  if (texture_ == nullptr || textureWidth_ != width || textureHeight_ != height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (texture_ == nullptr) return;
-    textureWidth_ = width;
-    textureHeight_ = height;
+void SdlHost::Present(const FrameView& frame, std::optional<pc::PixelRect> area) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  // A surface made anew (the window's size changed) holds nothing of ours.
+  if (surface != shownSurface_ || surface->w != shownSurfaceWidth_ ||
+      surface->h != shownSurfaceHeight_) {
+    area.reset();
   }
-  void* target = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
-    const uint8_t* source = pixels + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | palette[source[x] & 0x0F];
+  const SDL_Rect place = Letterbox(surface->w, surface->h, frame.width, frame.height);
+  if (!area) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    BlitArea(frame, pc::PixelRect{0, 0, frame.width, frame.height}, surface, place);
+    SDL_UpdateWindowSurface(window_);
+    shownSurface_ = surface;
+    shownSurfaceWidth_ = surface->w;
+    shownSurfaceHeight_ = surface->h;
+    return;
   }
-  SDL_UnlockTexture(texture_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect place = FrameRect();
-  SDL_RenderCopy(renderer_, texture_, nullptr, &place);
-  SDL_RenderPresent(renderer_);
+  if (area->empty()) return;
+  const SDL_Rect written = BlitArea(frame, *area, surface, place);
+  if (written.w > 0 && written.h > 0) SDL_UpdateWindowSurfaceRects(window_, &written, 1);
 }
 
 void SdlHost::FitWindowTo(int width, int height) {
@@ -336,7 +315,7 @@ void SdlHost::RestoreTitleWhenDue() {
 SDL_Rect SdlHost::FrameRect() const {
   int outWidth = 0;
   int outHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  SDL_GetWindowSize(window_, &outWidth, &outHeight);
   return Letterbox(std::max(outWidth, 1), std::max(outHeight, 1), frameWidth_, frameHeight_);
 }
 
@@ -366,14 +345,14 @@ void SdlHost::HoldLastFrame() {
   // Keys typed before the stop do not end the wait.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-  Present(keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(), keptFrame_.palette);
+  const FrameView kept{keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(),
+                       &keptFrame_.palette};
+  Present(kept, std::nullopt);
   SDL_Event event;
   while (SDL_WaitEvent(&event) != 0) {
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN && !IsModifier(event.key.keysym.scancode)) return;
-    if (event.type == SDL_WINDOWEVENT) {
-      Present(keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(), keptFrame_.palette);
-    }
+    if (event.type == SDL_WINDOWEVENT) Present(kept, std::nullopt);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/sdl/frame_blit.h"
 #include "pc/host.h"
 #include "pc/settings.h"
 
@@ -25,7 +26,7 @@ class Machine;
 
 namespace host {
 
-// The window or the renderer could not be created: the message says which.
+// The window or its surface could not be created: the message says which.
 class SdlError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -68,8 +69,8 @@ class SdlHost : public pc::Host {
   };
 
   void PresentIfChanged();
-  void Present(int width, int height, const uint8_t* pixels,
-               const std::array<uint32_t, 16>& palette);
+  // Shows `area` of the frame, or the whole window without one.
+  void Present(const FrameView& frame, std::optional<pc::PixelRect> area);
   void FitWindowTo(int width, int height);
   // PALACE_SCALE, or the largest multiple that fits the screen; a scale
   // beyond the screen is cut to it (said once on standard error).
@@ -97,10 +98,10 @@ class SdlHost : public pc::Host {
   pc::MachineSettings settings_;
   pc::Machine* machine_ = nullptr;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
+  // The window surface the whole frame was last drawn into.
+  SDL_Surface* shownSurface_ = nullptr;
+  int shownSurfaceWidth_ = 0;
+  int shownSurfaceHeight_ = 0;
   bool fullscreen_ = false;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};

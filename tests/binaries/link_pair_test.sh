@@ -1,8 +1,9 @@
 #!/bin/sh
 # Two copies of the headless binary joined by a null-modem cable over
 # loopback, each with its own script: the first lets the cable plug in on a
-# free port and writes its address, the second plugs into that address; both
-# await the carrier and quit. Ends only the two processes it started.
+# free port and writes its address, the second plugs into that address. The
+# second quits once it has the carrier, the first once the carrier has come
+# and gone again. Ends only the two processes it started.
 #
 #   link_pair_test.sh PATH/TO/palace-rivers-headless
 set -eu
@@ -12,7 +13,8 @@ A=
 B=
 trap '[ -n "$A" ] && kill "$A" 2>/dev/null; [ -n "$B" ] && kill "$B" 2>/dev/null; rm -rf "$WORK"' EXIT
 cd "$WORK"
-printf 'serial COM2 address address.txt\nserial COM2 await-carrier on\nkey q\nkey y\n' > a.script
+printf 'serial COM2 address address.txt\nserial COM2 await-carrier on\nserial COM2 await-carrier off\nkey q\nkey y\n' \
+  > a.script
 PALACE_COM1=none PALACE_COM2=listen:127.0.0.1:0 "$BIN" a.script 2> a.err &
 A=$!
 for _ in $(seq 200); do [ -s address.txt ] && break; sleep 0.05; done

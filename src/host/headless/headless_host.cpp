@@ -114,15 +114,21 @@ void HeadlessHost::WaitForInput(std::optional<double> devicesDeadlineMs) {
 }
 
 void HeadlessHost::StartAwait(const Step& step) {
+  machine_->PumpDevices();
   await_ =
-      PendingAwait{step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit};
+      PendingAwait{step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit,
+                   machine_->serial().uart(step.serial.com).CarrierChanges()};
 }
 
 bool HeadlessHost::AwaitMet() {
   machine_->PumpDevices();
   const SerialCommand& command = await_->command;
   pc::Uart& uart = machine_->serial().uart(command.com);
-  if (command.action == SerialAction::AwaitCarrier) return uart.lines().dcd == command.carrierOn;
+  if (command.action == SerialAction::AwaitCarrier) {
+    // A change since the start reached the state awaited, if only for a moment.
+    return uart.lines().dcd == command.carrierOn ||
+           uart.CarrierChanges() != await_->carrierChangesAtStart;
+  }
   std::size_t& from = matchedUpTo_[command.com - 1];
   const std::string received = uart.ReceivedLog();
   const std::size_t found = received.find(command.bytes, from);

@@ -73,6 +73,7 @@ class HeadlessHost : public pc::Host {
     int lineNumber = 0;
     SerialCommand command;
     std::chrono::steady_clock::time_point limit;
+    std::size_t carrierChangesAtStart = 0;
   };
 
   void RunScriptToNextInput(std::optional<double> devicesDeadlineMs);

@@ -158,11 +158,6 @@ TEST(IoLoop, StopDropsLaterWork) {
   EXPECT_FALSE(ran);
 }
 
-}  // namespace
-}  // namespace pc
-
-namespace pc {
-namespace {
 
 TEST(IoLoop, TimersRunInTheOrderOfTheirTimesAndCallWaitsForItsTask) {
   IoLoop loop;

@@ -96,6 +96,21 @@ TEST(VirtualModem, TwoModemsCallEachOtherAndPassEveryByteBothWays) {
   }
 }
 
+TEST(VirtualModem, AModemOnLineNeverAsksForATimeAlreadyPast) {
+  ModemPair pair(false);
+  ASSERT_TRUE(pair.connected);
+  pair.calling.Send("data+");
+  for (Station* station : {&pair.calling, &pair.answering}) {
+    for (int i = 0; i < 5; ++i) {
+      station->Pump();
+      const double nowMs = station->host.NowMs();
+      const std::optional<double> deadline = station->ports.NextDeadlineMs();
+      EXPECT_TRUE(!deadline || *deadline > nowMs) << *deadline << " at " << nowMs;
+      station->host.Wait(nowMs + 300);
+    }
+  }
+}
+
 TEST(VirtualModem, TheFarEndHangingUpIsSeenAsNoCarrier) {
   ModemPair pair(false);
   ASSERT_TRUE(pair.connected);

@@ -4,6 +4,7 @@
 // side waits on its host until a device wakes it.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,5 +62,43 @@ void BM_ModemFourKilobytesAcross(benchmark::State& state) {
   RunAcross(state, 4096);
 }
 BENCHMARK(BM_ModemFourKilobytesAcross)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+double ProcessCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// Two modems in a call, idle: each machine waits on its host until its
+// devices' deadline or a wake-up, as an idle program's poll loop does. The
+// process's processor use over the seconds given (both machines and the I/O
+// threads together).
+void BM_ModemsConnectedIdle(benchmark::State& state) {
+  ModemPair modems(false);
+  if (!modems.connected) {
+    state.SkipWithError("the modems did not connect");
+    return;
+  }
+  const double seconds = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    const double cpuStartMs = ProcessCpuMs();
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+      for (Station* station : {&modems.answering, &modems.calling}) {
+        station->Pump();
+        const double untilMs =
+            station->ports.NextDeadlineMs().value_or(station->host.NowMs() + 1000);
+        station->host.Wait(std::min(untilMs, station->host.NowMs() + 1000));
+      }
+    }
+    state.counters["cpu_percent_of_a_core"] = (ProcessCpuMs() - cpuStartMs) / (seconds * 10);
+  }
+}
+BENCHMARK(BM_ModemsConnectedIdle)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -173,16 +174,25 @@ TEST(VirtualModem, DiallingARefusedPortIsBusy) {
 
 TEST(VirtualModem, ADefaultAddressThatIsTakenCostsOnlyAnswering) {
   Station first("listen:127.0.0.1:0");
+  first.Open();
   MachineSettings settings;
   settings.com[0] = ParseSerialSetting(1, "modem");
   settings.com[0].address = {"127.0.0.1", static_cast<uint16_t>(PortOf(first.Address()))};
-  testing_support::RealTimeHost host;
   testing::internal::CaptureStderr();
-  SerialPorts ports(host, settings);
+  Station second(settings);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("COM1"), std::string::npos) << said;
   EXPECT_NE(said.find("dial"), std::string::npos) << said;
-  EXPECT_EQ(ports.device(1).ListenAddress(), std::nullopt);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(second.ports.device(1).ListenAddress(), std::nullopt);
+  // It still dials: here the first copy's cable, which plugs in.
+  second.Open();
+  second.Send("ATD" + first.Address() + "\r");
+  EXPECT_TRUE(PumpUntil({&first, &second}, [&] {
+    second.Take();
+    return second.Carrier() && first.Carrier() &&
+           second.received.find("CONNECT") != std::string::npos;
+  })) << second.received;
 }
 
 struct CablePair {

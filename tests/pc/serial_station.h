@@ -55,7 +55,9 @@ struct Station {
     return settings;
   }
 
-  explicit Station(const std::string& com1) : ports(host, WithCom1(com1)), uart(ports.uart(1)) {}
+  explicit Station(const std::string& com1) : Station(WithCom1(com1)) {}
+  explicit Station(const pc::MachineSettings& settings)
+      : ports(host, settings), uart(ports.uart(1)) {}
 
   // As the serial kit opens a port: 9600 8N1, DTR, RTS, OUT2, the receive interrupt.
   void Open() {

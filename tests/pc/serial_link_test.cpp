@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -156,6 +158,25 @@ TEST(VirtualModem, ASecondCallerWhileOnLineIsClosedAtOnce) {
   ModemPair pair(false);
   ASSERT_TRUE(pair.connected);
   EXPECT_TRUE(TurnedAway(pair.answering));
+}
+
+TEST(VirtualModem, ANumberIsDialledThroughThePhonebook) {
+  Station answering("modem:listen=127.0.0.1:0");
+  answering.Open();
+  answering.Send("ATS0=1\r");
+  const std::string book = testing::TempDir() + "/phonebook_" + std::to_string(getpid());
+  {
+    std::ofstream file(book);
+    file << "# the other room\n555-1212 " << answering.Address() << "\n";
+  }
+  Station calling("modem:listen=off,phonebook=" + book);
+  calling.Open();
+  calling.Send("ATDT (555) 1212\r");
+  EXPECT_TRUE(PumpUntil({&answering, &calling}, [&] {
+    calling.Take();
+    return calling.Carrier() && calling.received.find("CONNECT") != std::string::npos;
+  })) << calling.received;
+  std::remove(book.c_str());
 }
 
 TEST(VirtualModem, DiallingARefusedPortIsBusy) {

@@ -20,6 +20,7 @@
 #include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/history.h"
+#include "rules/legality.h"
 #include "state/play_state.h"
 
 namespace {
@@ -170,6 +171,9 @@ void EraseQuestion(int titleBlanks) {
 void StartNewGame() {
   MovesPlayed = 0;
   TakeBackFloor = 0;
+  // The move count starts again, so a check announced in the old game must
+  // not hide the new game's check at the same move number.
+  CheckMemo = 0;
   ShowTurn();
   PlayState.holding = false;
   PlayState.messageRow = kMessageTop;

@@ -1,5 +1,24 @@
-# The game-file reader under libFuzzer with the address and undefined-behaviour
-# sanitizers, for a bounded time from the fixture game files.
-add_test(NAME game_file_fuzz
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/fuzz 20)
-set_tests_properties(game_file_fuzz PROPERTIES TIMEOUT 180)
+# The fuzz targets of tests/fuzz/, in the sanitizer build under clang only
+# (cmake/sanitize.cmake): each runs for a few seconds as a test, from a fresh
+# corpus seeded by the fixtures. bench/fuzz.sh runs them for longer.
+if(PALACE_FUZZ)
+  set(_fuzz_seconds 10)
+  set(_fuzz_targets
+    "game_file_fuzz|${CMAKE_CURRENT_LIST_DIR}/../fixtures/games|65536"
+    "script_fuzz|${CMAKE_CURRENT_LIST_DIR}/../fuzz/script_seeds|65536")
+  foreach(entry IN LISTS _fuzz_targets)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 target)
+    list(GET fields 1 seeds)
+    list(GET fields 2 max_len)
+    add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/../fuzz/${target}.cpp)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+    target_link_libraries(${target} PRIVATE headless_host)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(${target} piece_pictures)
+    add_test(NAME fuzz.${target}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh $<TARGET_FILE:${target}> ${seeds}
+              ${CMAKE_BINARY_DIR}/fuzz/${target} ${_fuzz_seconds} ${max_len})
+    set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 120)
+  endforeach()
+endif()

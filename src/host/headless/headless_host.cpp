@@ -65,6 +65,7 @@ void HeadlessHost::RunScriptToNextInput() {
         return;
       case StepKind::Button:
         machine_->MouseButton(step.button, step.down);
+        if (step.alsoButton >= 0) machine_->MouseButton(step.alsoButton, step.down);
         return;
       case StepKind::Wait:
         nowMs_ += step.ms;

@@ -1,9 +1,9 @@
 // palace-rivers-headless SCRIPT: the game on the headless host.
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include "frame/program.h"
 #include "host/headless/headless_run.h"
@@ -25,11 +25,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: palace-rivers-headless SCRIPT\n";
     return headless::kFailureStatus;
   }
-  std::ifstream file(argv[1], std::ios::binary);
-  std::stringstream script;
-  script << file.rdbuf();
-  if (!file) {
-    std::cerr << "palace-rivers-headless: cannot read the script " << argv[1] << "\n";
+  std::string script;
+  try {
+    script = headless::ReadScriptFile(argv[1]);
+  } catch (const std::runtime_error& error) {
+    std::cerr << "palace-rivers-headless: " << error.what() << "\n";
     return headless::kFailureStatus;
   }
   headless::RunOptions options;
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   options.workFolder = std::filesystem::current_path();
   options.programFolder = ProgramFolder(argv[0]);
   options.keepPictures = false;
-  headless::RunResult result = headless::RunHeadless(script.str(), options, RunProgram);
+  headless::RunResult result = headless::RunHeadless(script, options, RunProgram);
   std::cerr << result.errorOutput;
   return result.status;
 }

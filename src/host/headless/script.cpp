@@ -46,6 +46,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"End", 0, pc::kScanEnd},
     {"PgUp", 0, pc::kScanPgUp},
     {"PgDn", 0, pc::kScanPgDn},
+    // The key word 0000h, which the BIOS stores for Ctrl+Break.
+    {"Null", 0, 0},
 };
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

@@ -18,7 +18,7 @@ if(PALACE_FUZZ)
     add_dependencies(${target} piece_pictures)
     add_test(NAME fuzz.${target}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh $<TARGET_FILE:${target}> ${seeds}
-              ${CMAKE_BINARY_DIR}/fuzz/${target} ${_fuzz_seconds} ${max_len})
+              ${CMAKE_BINARY_DIR}/fuzz-runs/${target} ${_fuzz_seconds} ${max_len})
     set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 120)
   endforeach()
 endif()

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs a libFuzzer target for a bounded time from a fresh corpus seeded by
-# SEEDS (so that the source tree is never written). Any crash, sanitizer
-# report or leak fails; the final statistics go to standard error.
+# SEEDS (so that the source tree is never written), trying inputs of any
+# length up to MAX_LEN from the start. Any crash, sanitizer report or leak
+# fails; the final statistics go to standard error.
 #   run.sh BINARY SEEDS WORK_DIR SECONDS MAX_LEN
 set -euo pipefail
 
@@ -17,5 +18,5 @@ mkdir -p "$corpus"
 cp "$seeds"/* "$corpus"/
 
 cd "$work_dir"
-"$binary" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+"$binary" -max_total_time="$seconds" -max_len="$max_len" -len_control=0 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus"

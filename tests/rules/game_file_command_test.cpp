@@ -76,6 +76,16 @@ class GameFileCommandTest : public GameTest {
       m.PressKey(' ', 0x39);
     });
   }
+  // S or L with `name` typed, and a key for the notice it shows.
+  void AnswerWithNotice(bool save, const std::string& name) {
+    AnswerName(name);
+    AcknowledgeNotice();
+    if (save) {
+      SaveGame();
+    } else {
+      LoadGame();
+    }
+  }
   std::string NoticeRow(int row) {
     std::string text = noticeRows_[row];
     return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -304,13 +314,7 @@ TEST_F(GameFileCommandTest, SystemRefusalsAreNamed) {
       {false, "FOLDER.SGF", "Cannot open FOLDER.SGF: path/file access error (error 75)."},
   };
   for (const auto& c : cases) {
-    AnswerName(c.name);
-    AcknowledgeNotice();
-    if (c.save) {
-      SaveGame();
-    } else {
-      LoadGame();
-    }
+    AnswerWithNotice(c.save, c.name);
     EXPECT_EQ(NoticeRow(2).substr(0, std::string(c.message).size()), c.message) << c.name;
     EXPECT_EQ(NoticeRow(24), kReturnNotice) << c.name;
     EXPECT_EQ(Snapshot(), before) << c.name;
@@ -357,13 +361,7 @@ TEST_F(GameFileCommandTest, SpecialFilesAreRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     const int beepsBefore = Beeps(Notes());
-    AnswerName(c.name);
-    AcknowledgeNotice();
-    if (c.save) {
-      SaveGame();
-    } else {
-      LoadGame();
-    }
+    AnswerWithNotice(c.save, c.name);
     EXPECT_EQ(NoticeRow(c.row), c.notice) << c.name;
     EXPECT_EQ(NoticeRow(24), kReturnNotice) << c.name;
     EXPECT_EQ(Beeps(Notes()), beepsBefore + 1) << c.name;

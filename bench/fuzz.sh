@@ -12,18 +12,23 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build-asan}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DPALACE_SANITIZE=ON >/dev/null &&
-  cmake --build "$build" --target game_file_fuzz script_fuzz piece_pictures >/dev/null || exit 2
+  cmake --build "$build" --target game_file_fuzz script_fuzz hayes_fuzz piece_pictures >/dev/null ||
+  exit 2
 
+# Seeds, longest input and further options of each target, as tests/binaries/fuzz.cmake has them.
 declare -A seeds=(
   [game_file_fuzz]=$root/tests/fixtures/games
   [script_fuzz]=$root/tests/fuzz/script_seeds
+  [hayes_fuzz]=$root/tests/fuzz/hayes_seeds
 )
+declare -A lengths=([game_file_fuzz]=65536 [script_fuzz]=65536 [hayes_fuzz]=2048)
+declare -A options=([hayes_fuzz]=-dict=$root/tests/fuzz/hayes.dict)
 pids=()
 for target in "${!seeds[@]}"; do
   work=$build/fuzz-bench/$target
   mkdir -p "$work"
-  bash "$root/tests/fuzz/run.sh" "$build/bin/$target" "${seeds[$target]}" "$work" "$seconds" 65536 \
-    >"$work/log" 2>&1 &
+  bash "$root/tests/fuzz/run.sh" "$build/bin/$target" "${seeds[$target]}" "$work" "$seconds" \
+    "${lengths[$target]}" ${options[$target]:-} >"$work/log" 2>&1 &
   pids+=("$!:$target")
 done
 

@@ -3,14 +3,23 @@
 # corpus seeded by the fixtures. bench/fuzz.sh runs them for longer.
 if(PALACE_FUZZ)
   set(_fuzz_seconds 10)
+  # Target, seed folder, longest input, further libFuzzer options. The modem's
+  # state machine runs from hand-written call timelines with its dictionary.
+  set(_fuzz_dir ${CMAKE_CURRENT_LIST_DIR}/../fuzz)
   set(_fuzz_targets
     "game_file_fuzz|${CMAKE_CURRENT_LIST_DIR}/../fixtures/games|65536"
-    "script_fuzz|${CMAKE_CURRENT_LIST_DIR}/../fuzz/script_seeds|65536")
+    "script_fuzz|${_fuzz_dir}/script_seeds|65536"
+    "hayes_fuzz|${_fuzz_dir}/hayes_seeds|2048|-dict=${_fuzz_dir}/hayes.dict")
   foreach(entry IN LISTS _fuzz_targets)
     string(REPLACE "|" ";" fields "${entry}")
     list(GET fields 0 target)
     list(GET fields 1 seeds)
     list(GET fields 2 max_len)
+    set(options "")
+    list(LENGTH fields field_count)
+    if(field_count GREATER 3)
+      list(SUBLIST fields 3 -1 options)
+    endif()
     add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/../fuzz/${target}.cpp)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
     target_link_libraries(${target} PRIVATE headless_host)
@@ -18,7 +27,7 @@ if(PALACE_FUZZ)
     add_dependencies(${target} piece_pictures)
     add_test(NAME fuzz.${target}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh $<TARGET_FILE:${target}> ${seeds}
-              ${CMAKE_BINARY_DIR}/fuzz-runs/${target} ${_fuzz_seconds} ${max_len})
+              ${CMAKE_BINARY_DIR}/fuzz-runs/${target} ${_fuzz_seconds} ${max_len} ${options})
     set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 120)
   endforeach()
 endif()

@@ -65,7 +65,6 @@ int OpenErrorNumber(int error, FileMode mode) {
     case ENOSPC:
       return kDiskFull;
     case ELOOP:  // a symbolic link where a file is created: the name is taken
-    case EEXIST:
       return kFileAlreadyExists;
     default:
       return kPathFileAccessError;

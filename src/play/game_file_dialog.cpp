@@ -97,10 +97,8 @@ bool FileExists(const std::string& name, std::optional<int>& refusal) {
 // (file or not, readable or not), from one reading of the folder: a check
 // of each name would read the folder a hundred times.
 std::optional<std::string> FindDefaultName() {
-  std::optional<std::vector<std::string>> taken;
-  RunFileStep([&] { taken = pc::FileNames(); });
-  if (!taken) return std::nullopt;
-  const std::unordered_set<std::string> names(taken->begin(), taken->end());
+  const std::vector<std::string> taken = pc::FileNames();
+  const std::unordered_set<std::string> names(taken.begin(), taken.end());
   for (int number = 0; number < kDefaultNameCount; ++number) {
     std::string name = DefaultFileName(number);
     if (!names.contains(name)) return name;

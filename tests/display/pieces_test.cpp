@@ -1,11 +1,13 @@
 #include "display/pieces.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "display/board_drawing.h"
@@ -310,6 +312,33 @@ TEST_F(PictureFileTest, MissingPictureStopsNamingTheFile) {
   const pc::ProgramStop stop = LoadStop();
   EXPECT_EQ(stop.status, 1);
   EXPECT_EQ(stop.message, "Piece picture guard1.PCE is missing");
+}
+
+// A picture that is no regular file stops the program at once, never
+// waiting for a FIFO's writer or reading a device for ever.
+TEST_F(PictureFileTest, APictureThatIsNoFileStopsAtOnce) {
+  CopyPictures({"king1", "king2"});
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"fifo", [](const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"device",
+       [](const std::filesystem::path& path) {
+         std::filesystem::create_symlink("/dev/zero", path);
+       }},
+      {"folder",
+       [](const std::filesystem::path& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder_ / "guard1.PCE");
+    c.make(folder_ / "guard1.PCE");
+    const pc::ProgramStop stop = LoadStop();
+    EXPECT_EQ(stop.status, 1) << c.what;
+    EXPECT_EQ(stop.message,
+              "Piece picture guard1.PCE cannot be read: not a regular file: guard1.PCE")
+        << c.what;
+  }
 }
 
 TEST_F(PictureFileTest, ShortPictureStopsWithItsLength) {

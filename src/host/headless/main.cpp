@@ -19,7 +19,8 @@ const host::BinaryInfo kInfo{
     "which can write screenshots, the text on the screen and the sounds to files.",
     "Script lines: key NAME [COUNT], type TEXT, mouse X Y, press B [B], release B [B],\n"
     "click B [X Y], wait MS, idle, screenshot FILE, text FILE, sounds FILE, and\n"
-    "serial COMn attach|carrier on|off|send TEXT|sent FILE (see palace-rivers(6)).\n"
+    "serial COMn attach|carrier on|off|send TEXT|sent FILE|received FILE|address FILE|\n"
+    "await TEXT|await-carrier on|off (see palace-rivers(6)).\n"
     "Output files are written relative to the current directory. Exit status: the\n"
     "program's own; 3 when the script runs out while the program runs; 2 for a\n"
     "bad script line, a script that is no regular file of at most 1 MiB, an output\n"

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "pc/code_page_437.h"
 #include "pc/file_modes.h"
@@ -80,6 +81,9 @@ void PlayInBackground(std::span<const std::pair<int, double>> notes);
 // --- Clock ---
 double Timer();        // seconds since midnight, in steps of a tick
 uint32_t BiosTicks();  // ticks since the machine was switched on
+// The wait of a poll loop that reads no keys (a wait for a serial byte): the
+// machine idles until the next clock tick, or less when an event comes first.
+void IdleUntilTick();
 
 // --- Files (DOS files by number; names matched without regard to case) ---
 void Open(int number, std::string_view name, FileMode mode, Folder folder = Folder::Current);
@@ -87,7 +91,10 @@ void Close(int number);
 std::optional<uint8_t> GetByte(int number);
 std::size_t GetBytes(int number, std::span<uint8_t> bytes);
 void PrintToFile(int number, std::string_view bytes);  // PRINT #n without line end
+std::uintmax_t Lof(int number);                        // LOF: the length of an open file
 void Kill(std::string_view name);
+// FILES: the names in the current directory, in upper case, read at once.
+std::vector<std::string> FileNames();
 
 // --- Mouse driver ---
 void MouseInterrupt(MouseRegisters& registers);  // INT 33h

@@ -12,9 +12,11 @@
 #include "display/message_area.h"
 #include "display/pieces.h"
 #include "link/key_queue.h"
+#include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
 #include "link/messages.h"
+#include "link/modem_setup.h"
 #include "link/serial_kit.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
@@ -96,13 +98,17 @@ int KeyCode(const std::string& key) {
   return character == 255 ? kTypedCharacter255 : character;
 }
 
+// The key word 0000h, which the BIOS stores for Ctrl-Break: no key of the
+// game. Read as an extended key it would be code 0, the left click.
+bool IsNullKeyWord(const std::string& key) {
+  return key == std::string(2, '\0');
+}
+
 // The codes one poll gives, in the order they are carried out: a link command
 // first (it must not be lost), then a click or else a key.
 std::vector<int> CommandCodes(const PollEvent& event) {
   std::vector<int> codes;
-  // The link's commands are handled by the link protocol; until it is in
-  // place a command byte carries nothing out.
-  if (event.linkCommand.has_value()) codes.push_back(kLinkHandled);
+  if (event.linkCommand.has_value()) codes.push_back(ReceiveDispatch(*event.linkCommand));
   if (event.leftCount > 0 || event.rightCount > 0) {
     if (event.bothHeld || (event.leftCount > 0 && event.rightCount > 0)) RebuildPosition();
     if (event.rightCount > 0 || InMenuBox(event.row, event.column)) {
@@ -110,7 +116,7 @@ std::vector<int> CommandCodes(const PollEvent& event) {
     } else {
       codes.push_back(kLeftClick);
     }
-  } else if (!event.key.empty() && !event.linkCommand.has_value()) {
+  } else if (!event.key.empty() && !event.linkCommand.has_value() && !IsNullKeyWord(event.key)) {
     codes.push_back(KeyCode(event.key));
   }
   return codes;
@@ -422,6 +428,11 @@ bool LastRank(const PollEvent&) {
   return true;
 }
 
+bool ToggleModem(const PollEvent&) {
+  ModemUseToggle();
+  return true;
+}
+
 bool Menu(const PollEvent&) {
   OpenMenu();
   return true;
@@ -452,6 +463,7 @@ constexpr CommandEntry kCommands[] = {
     {'S', Save},
     {'L', Load},
     {'C', Chat},
+    {'M', ToggleModem},
     {Extended(pc::kScanDown), CursorDown},
     {Extended(pc::kScanUp), CursorUp},
     {Extended(pc::kScanLeft), CursorLeft},
@@ -475,6 +487,16 @@ bool CarryOut(int code, const PollEvent& event) {
   return true;
 }
 
+// A command of the other side that arrived while a command of this side ran
+// (chat mode) is carried out as soon as that command has returned.
+bool CarryOutDeferredCommand(const PollEvent& event) {
+  while (const std::optional<int> code = LinkProtocol.deferredCommand) {
+    LinkProtocol.deferredCommand.reset();
+    if (!CarryOut(*code, event)) return false;
+  }
+  return true;
+}
+
 // One pass; false when the quit question was answered yes.
 bool RunOnePass() {
   if (PlayState.cursor.file == 0) PlayState.cursor = {5, 5};
@@ -482,6 +504,7 @@ bool RunOnePass() {
   const PollEvent event = Poll();
   for (const int code : CommandCodes(event)) {
     if (!CarryOut(code, event)) return false;
+    if (!CarryOutDeferredCommand(event)) return false;
   }
   return true;
 }

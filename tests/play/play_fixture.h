@@ -70,6 +70,7 @@ class GameTest : public ::testing::Test {
   }
 
   pc::Machine& machine() { return pc_->machine; }
+  testing_support::TestHost& host() { return pc_->host; }
   const std::filesystem::path& folder() const { return folder_; }
 
   // --- Input, taken by the program's waits in this order ---
@@ -111,6 +112,8 @@ class GameTest : public ::testing::Test {
   // Columns `first` to `first + count - 1` of a row.
   std::string Text(int row, int first, int count) { return Row(row).substr(first - 1, count); }
   std::vector<uint8_t> Pixels() { return machine().video().pixels(); }
+  // The notes played so far.
+  const std::vector<testing_support::LoggedNote>& Notes() const { return pc_->host.notes(); }
 
   // The characters now waiting in the keyboard buffer, taken out.
   std::string TakeQueuedKeys() {

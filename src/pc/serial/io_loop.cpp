@@ -3,8 +3,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <future>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -28,6 +32,74 @@ void IoLoop::Post(std::function<void()> task) {
     StartLocked();
   }
   Signal();
+}
+
+void IoLoop::After(double delayMs, std::function<void()> task) {
+  const auto due = std::chrono::steady_clock::now() +
+                   std::chrono::microseconds(static_cast<int64_t>(std::max(0.0, delayMs) * 1000));
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    timers_.emplace(due, std::move(task));
+    StartLocked();
+  }
+  Signal();
+}
+
+void IoLoop::Call(const std::function<void()>& task) {
+  if (OnIoThread()) {
+    task();
+    return;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  bool posted = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) {
+      tasks_.push_back([&task, done] {
+        task();
+        done->set_value();
+      });
+      StartLocked();
+      posted = true;
+    }
+  }
+  if (!posted) {
+    // No callback runs once the loop has stopped: the task is safe here.
+    std::lock_guard dispatch(dispatchMutex_);
+    task();
+    return;
+  }
+  Signal();
+  try {
+    finished.get();
+  } catch (const std::future_error&) {
+    // Stop dropped the task before it ran.
+    std::lock_guard dispatch(dispatchMutex_);
+    task();
+  }
+}
+
+void IoLoop::OffThread(std::function<void()> work) {
+  std::vector<Worker> finished;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    // Workers that are done are joined here, so that a cable plugging in
+    // again every second keeps no threads.
+    const auto end = std::partition(workers_.begin(), workers_.end(),
+                                    [](const Worker& worker) { return !*worker.done; });
+    std::move(end, workers_.end(), std::back_inserter(finished));
+    workers_.erase(end, workers_.end());
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back(Worker{std::thread([work = std::move(work), done] {
+                                work();
+                                *done = true;
+                              }),
+                              done});
+  }
+  for (Worker& worker : finished) worker.thread.join();
 }
 
 void IoLoop::Watch(int descriptor, short events, std::function<void(short)> ready) {
@@ -59,9 +131,22 @@ void IoLoop::Stop() {
   }
   Signal();
   if (thread_.joinable() && !OnIoThread()) thread_.join();
-  std::lock_guard lock(mutex_);
-  tasks_.clear();
-  watches_.clear();
+  std::vector<Worker> workers;
+  {
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (Worker& worker : workers) {
+    if (worker.thread.joinable()) worker.thread.join();
+  }
+  std::vector<std::function<void()>> dropped;
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> droppedTimers;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(tasks_);
+    droppedTimers.swap(timers_);
+    watches_.clear();
+  }
 }
 
 bool IoLoop::OnIoThread() const {
@@ -90,7 +175,7 @@ void IoLoop::Run() {
         polled.push_back({descriptor, entry.events, 0});
       }
     }
-    if (poll(polled.data(), polled.size(), -1) < 0) {
+    if (poll(polled.data(), polled.size(), PollTimeoutMs()) < 0) {
       if (errno == EINTR) continue;
       return;
     }
@@ -99,8 +184,31 @@ void IoLoop::Run() {
       [[maybe_unused]] const ssize_t got = read(wakeDescriptor_, &count, sizeof count);
     }
     RunTasks();
+    RunDueTimers();
     Dispatch(polled);
   }
+}
+
+int IoLoop::PollTimeoutMs() {
+  std::lock_guard lock(mutex_);
+  if (timers_.empty()) return -1;
+  const auto left = timers_.begin()->first - std::chrono::steady_clock::now();
+  const double leftMs = std::chrono::duration<double, std::milli>(left).count();
+  return leftMs <= 0 ? 0 : static_cast<int>(std::ceil(leftMs));
+}
+
+void IoLoop::RunDueTimers() {
+  std::vector<std::function<void()>> due;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    while (!timers_.empty() && timers_.begin()->first <= now && !stopping_) {
+      due.push_back(std::move(timers_.begin()->second));
+      timers_.erase(timers_.begin());
+    }
+  }
+  std::lock_guard dispatch(dispatchMutex_);
+  for (auto& task : due) task();
 }
 
 void IoLoop::RunTasks() {

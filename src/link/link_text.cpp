@@ -19,16 +19,23 @@ constexpr int kBackspace = 8;
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
 
-bool IsLinkText(int byte) {
-  return (byte >= 32 && byte <= 127) || byte == kBackspace || byte == kCarriageReturn;
-}
-
 // Text from the other side: shown in the message area, 16 characters a row.
 void ShowLinkText(int byte) {
   int& row = PlayState.messageRow;
   int& column = PlayState.messageColumn;
   if (byte >= 32 && byte <= 127) {
     MouseHide();
+    // Chat mode can leave the position past the end of a row, or on the
+    // bottom row, which this display does not use.
+    if (column >= 80) {
+      ++row;
+      column = kMessageLeft;
+    }
+    if (row >= ScreenGeometry.TextRows) {
+      ClearMessageArea();
+      row = kMessageTop;
+      column = kMessageLeft;
+    }
     pc::PrintAt(row, column, std::string(1, static_cast<char>(byte)));
     if (++column == 80) {
       ++row;
@@ -50,9 +57,8 @@ void ShowLinkText(int byte) {
     }
     pc::PrintAt(row, column, " ");
   } else if (byte == kCarriageReturn) {
-    // The line feed that follows is dropped when it comes (PollLink), whether
-    // it has already arrived or comes later.
-    LinkText.lineFeedDue = true;
+    // The line feed that follows is dropped when it comes (TakeLinkByte),
+    // whether it has already arrived or comes later.
     if (row < ScreenGeometry.TextRows) {
       ++row;
       column = kMessageLeft;
@@ -66,15 +72,24 @@ void ShowLinkText(int byte) {
 
 }  // namespace
 
-std::optional<int> PollLink() {
+bool IsLinkText(int byte) {
+  return (byte >= 32 && byte <= 127) || byte == kBackspace || byte == kCarriageReturn;
+}
+
+std::optional<int> TakeLinkByte() {
   const bool byteWaiting = DataWaiting();
   CheckCarrier();  // DataWaiting may have found the carrier lost
   if (!byteWaiting || !LinkUp) return std::nullopt;
   const int byte = ReadByte();
   const bool lineFeedOfCarriageReturn = byte == kLineFeed && LinkText.lineFeedDue;
-  LinkText.lineFeedDue = false;
+  LinkText.lineFeedDue = byte == kCarriageReturn;
   if (lineFeedOfCarriageReturn) return std::nullopt;  // shown already as the line end
-  if (!IsLinkText(byte)) return byte;
-  ShowLinkText(byte);
+  return byte;
+}
+
+std::optional<int> PollLink() {
+  const std::optional<int> byte = TakeLinkByte();
+  if (!byte || !IsLinkText(*byte)) return byte;
+  ShowLinkText(*byte);
   return std::nullopt;
 }

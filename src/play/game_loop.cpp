@@ -11,6 +11,7 @@
 #include "display/geometry.h"
 #include "display/message_area.h"
 #include "display/pieces.h"
+#include "link/chat.h"
 #include "link/key_queue.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
@@ -375,10 +376,24 @@ bool Load(const PollEvent&) {
   return true;
 }
 
-// Nothing while the link is down; chat mode comes with the link, and until
-// then C beeps like any key without a meaning.
+bool CarryOut(int code, const PollEvent& event);
+
+// A command byte that chat mode took from the link: carried out as the main
+// loop carries out one that it polled.
+void CarryOutLinkCommand(int firstByte) {
+  PollEvent event;
+  event.linkCommand = firstByte;
+  for (const int code : CommandCodes(event)) CarryOut(code, event);
+}
+
+// Chat mode and message entry do nothing while the link is down.
 bool Chat(const PollEvent&) {
-  if (LinkUp) Beep();
+  if (LinkUp) ChatMode(PlayState.messageRow, PlayState.messageColumn, CarryOutLinkCommand);
+  return true;
+}
+
+bool Message(const PollEvent&) {
+  SendMessages();
   return true;
 }
 
@@ -452,6 +467,7 @@ constexpr CommandEntry kCommands[] = {
     {'S', Save},
     {'L', Load},
     {'C', Chat},
+    {'E', Message},
     {Extended(pc::kScanDown), CursorDown},
     {Extended(pc::kScanUp), CursorUp},
     {Extended(pc::kScanLeft), CursorLeft},

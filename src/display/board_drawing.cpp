@@ -103,3 +103,18 @@ void RebuildPosition() {
   ReplayMoveList();
   RedrawScreen();
 }
+
+void ReturnHeldPiece() {
+  const Square& cursor = PlayState.cursor;
+  if (OnBoard(cursor.file, cursor.rank)) {
+    ClearSquare(cursor.file, cursor.rank);
+    const PieceCode standing = Board[cursor.file][cursor.rank];
+    if (standing != kEmpty) DrawPiece(standing, cursor.file, cursor.rank);
+  }
+  const Square& origin = PlayState.origin;
+  if (OnBoard(origin.file, origin.rank)) {
+    DrawPiece(PlayState.heldPiece, origin.file, origin.rank);
+    Board[origin.file][origin.rank] = PlayState.heldPiece;
+  }
+  PlayState.holding = false;
+}

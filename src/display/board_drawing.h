@@ -11,6 +11,9 @@ void ShowTurn();
 // Recomputes the Board from the MoveList and redraws the screen; ends any
 // pick-up.
 void RebuildPosition();
+// A pick-up cancelled: the square at the cursor shows its own piece again
+// (or none), the held piece is back on its origin, nothing is held.
+void ReturnHeldPiece();
 // Copies page 0 to page 1, or records in SecondPageMissing that it cannot.
 void SaveScreen();
 // Brings back what SaveScreen saved, or redraws when the save was impossible.

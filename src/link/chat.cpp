@@ -6,6 +6,7 @@
 #include "display/geometry.h"
 #include "display/message_area.h"
 #include "link/carrier_loss.h"
+#include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
 #include "link/serial_kit.h"
@@ -24,6 +25,7 @@ constexpr double kChatToneTicks = 1;
 constexpr char kBackspace = 8;
 constexpr char kCarriageReturn = 13;
 constexpr char kEsc = 27;
+constexpr int kNothingMoreToDo = 255;  // the receive dispatch's code when it is done
 const std::string kInputMark = "_";
 
 void ClearChatArea() {
@@ -94,22 +96,24 @@ void ShowChatText(int byte, int& row, int& column) {
 }
 
 // One byte from the link, if one waits: text is shown, anything else is
-// carried out at once.
-void TakeChatByte(int& messageRow, int& messageColumn, LinkCommandHandler handler) {
+// carried out at once. A command left for the main loop stops the reading.
+void TakeChatByte(int& messageRow, int& messageColumn) {
+  if (LinkProtocol.deferredCommand) return;
   const std::optional<int> byte = TakeLinkByte();
   if (!byte) return;
   if (IsLinkText(*byte)) {
     ShowChatText(*byte, messageRow, messageColumn);
-  } else {
-    handler(*byte);
+    return;
   }
+  const int code = ReceiveDispatch(*byte);
+  if (code != kNothingMoreToDo) LinkProtocol.deferredCommand = code;
 }
 
 // Waits for a key of chat mode, showing the other side's bytes meanwhile.
-std::string ChatKey(int& messageRow, int& messageColumn, LinkCommandHandler handler) {
+std::string ChatKey(int& messageRow, int& messageColumn) {
   for (;;) {
     const std::string key = pc::InKey();
-    TakeChatByte(messageRow, messageColumn, handler);
+    TakeChatByte(messageRow, messageColumn);
     CheckCarrier();
     if (!key.empty()) return key;
   }
@@ -181,7 +185,7 @@ std::string MessageKey() {
 
 }  // namespace
 
-void ChatMode(int& messageRow, int& messageColumn, LinkCommandHandler handler) {
+void ChatMode(int& messageRow, int& messageColumn) {
   if (!LinkUp) return;
   const bool hadCarrier = HasCarrier();
   ChatPosition at;
@@ -189,7 +193,7 @@ void ChatMode(int& messageRow, int& messageColumn, LinkCommandHandler handler) {
   SoundChatTone();
   for (;;) {
     pc::PrintAt(at.row, at.column, kInputMark);
-    const std::string key = ChatKey(messageRow, messageColumn, handler);
+    const std::string key = ChatKey(messageRow, messageColumn);
     pc::PrintAt(at.row, at.column, " ");
     if (key.size() == 1 && key[0] == kEsc) break;
     if (key.size() == 1 && key[0] == kBackspace) {

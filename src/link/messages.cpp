@@ -42,14 +42,21 @@ void SendGiveUpMessage() {
   SendByte(kGiveUpMessage);
 }
 
+void SendDisconnectMessage() {
+  SendByte(kDisconnectMessage);
+}
+
 void SendDisconnectAndClose() {
   if (!LinkUp) return;
-  WriteText(std::string(1, kDisconnectMessage));
+  SendDisconnectMessage();
   ClosePort();
 }
 
 void SendGameTransfer() {
   if (!LinkUp) return;
+  // A count of 0 would run into the digits of the end marker: a game of no
+  // moves is the starting position, which the new-game message gives.
+  if (NextMoveIndex == 1) return SendNewGameMessage();
   const int moves = NextMoveIndex - 1;
   // The count as BASIC prints a non-negative number: a blank, then the digits.
   WriteText(std::string(1, kGameTransferMessage) + " " + std::to_string(moves));

@@ -12,10 +12,13 @@ void SendTakeBackMessage();
 void SendNewGameMessage();
 // The byte 131: "Give Up :" was answered yes here.
 void SendGiveUpMessage();
+// The byte 132: this side stops using the link.
+void SendDisconnectMessage();
 // The byte 132, then the port is closed: the program is about to end.
 void SendDisconnectAndClose();
 // The byte 133 with the move count as " <digits>", then every record of the
 // MoveList from slot 1 up to and including the end marker, one write each.
+// A game of no moves goes as the new-game message instead.
 void SendGameTransfer();
 // The byte 255: the key "1" asks the other side for its screen test.
 void SendLinkTestRequest();

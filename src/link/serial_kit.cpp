@@ -134,12 +134,9 @@ int ReadByte() {
 void WriteText(std::string_view text) {
   if (!SerialKit.openPort) return;
   for (const char byte : text) {
-    if (CarrierWatch != 0 && !CarrierPresent()) {
-      if (CarrierWatch == 2) {
-        SerialKit.carrierLossRaised = true;
-        return;
-      }
-      continue;  // mode 1: the byte is dropped
+    if (CarrierWatch == 2 && !CarrierPresent()) {
+      SerialKit.carrierLossRaised = true;
+      return;
     }
     WaitForTransmitter();
     pc::Out(Register(kData), static_cast<uint8_t>(byte));

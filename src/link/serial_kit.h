@@ -7,8 +7,9 @@
 #include <optional>
 #include <string_view>
 
-// How an absent carrier is treated: 0 ignored; 1 sends drop bytes while it is
-// absent; 2 the same, and the carrier-loss notification is raised.
+// How an absent carrier is treated: 0 and 1 ignore it (mode 1 sends, so that
+// the commands typed to an idle modem reach it); 2 drops what is sent while it
+// is absent and raises the carrier-loss notification.
 extern int CarrierWatch;
 
 // What OpenPort found in the UART, put back by ClosePort.
@@ -47,10 +48,9 @@ void FlushInput();
 bool DataWaiting();
 // The oldest buffered byte, removed; 0 when the buffer is empty. Never waits.
 int ReadByte();
-// Sends `text` byte by byte, each when the transmitter is free. In modes 1
-// and 2 a byte is dropped while the carrier is absent; in mode 2 a dropped
-// byte, or a carrier found absent after a byte, ends the sending and raises
-// the carrier-loss notification.
+// Sends `text` byte by byte, each when the transmitter is free. In mode 2 a
+// carrier found absent before or after a byte ends the sending (the rest is
+// dropped) and raises the carrier-loss notification.
 void WriteText(std::string_view text);
 void SetCarrierWatch(int mode);
 // 1 when the carrier-detect line is low (or no port is open), 0 when it is high.

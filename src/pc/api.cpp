@@ -233,6 +233,11 @@ uint32_t BiosTicks() {
   return TicksAt(machine.NowMs());
 }
 
+void IdleUntilTick() {
+  Machine& machine = M();
+  machine.host().Wait(NextTickMs(machine.NowMs()));
+}
+
 // --- Files ---
 
 void Open(int number, std::string_view name, FileMode mode, Folder folder) {

@@ -80,6 +80,9 @@ void PlayInBackground(std::span<const std::pair<int, double>> notes);
 // --- Clock ---
 double Timer();        // seconds since midnight, in steps of a tick
 uint32_t BiosTicks();  // ticks since the machine was switched on
+// The wait of a poll loop that reads no keys (a wait for a serial byte): the
+// machine idles until the next clock tick, or less when an event comes first.
+void IdleUntilTick();
 
 // --- Files (DOS files by number; names matched without regard to case) ---
 void Open(int number, std::string_view name, FileMode mode, Folder folder = Folder::Current);

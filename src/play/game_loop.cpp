@@ -13,9 +13,11 @@
 #include "display/pieces.h"
 #include "link/chat.h"
 #include "link/key_queue.h"
+#include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
 #include "link/messages.h"
+#include "link/modem_setup.h"
 #include "link/serial_kit.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
@@ -101,9 +103,7 @@ int KeyCode(const std::string& key) {
 // first (it must not be lost), then a click or else a key.
 std::vector<int> CommandCodes(const PollEvent& event) {
   std::vector<int> codes;
-  // The link's commands are handled by the link protocol; until it is in
-  // place a command byte carries nothing out.
-  if (event.linkCommand.has_value()) codes.push_back(kLinkHandled);
+  if (event.linkCommand.has_value()) codes.push_back(ReceiveDispatch(*event.linkCommand));
   if (event.leftCount > 0 || event.rightCount > 0) {
     if (event.bothHeld || (event.leftCount > 0 && event.rightCount > 0)) RebuildPosition();
     if (event.rightCount > 0 || InMenuBox(event.row, event.column)) {
@@ -376,19 +376,9 @@ bool Load(const PollEvent&) {
   return true;
 }
 
-bool CarryOut(int code, const PollEvent& event);
-
-// A command byte that chat mode took from the link: carried out as the main
-// loop carries out one that it polled.
-void CarryOutLinkCommand(int firstByte) {
-  PollEvent event;
-  event.linkCommand = firstByte;
-  for (const int code : CommandCodes(event)) CarryOut(code, event);
-}
-
 // Chat mode and message entry do nothing while the link is down.
 bool Chat(const PollEvent&) {
-  if (LinkUp) ChatMode(PlayState.messageRow, PlayState.messageColumn, CarryOutLinkCommand);
+  if (LinkUp) ChatMode(PlayState.messageRow, PlayState.messageColumn);
   return true;
 }
 
@@ -437,6 +427,11 @@ bool LastRank(const PollEvent&) {
   return true;
 }
 
+bool ToggleModem(const PollEvent&) {
+  ModemUseToggle();
+  return true;
+}
+
 bool Menu(const PollEvent&) {
   OpenMenu();
   return true;
@@ -468,6 +463,7 @@ constexpr CommandEntry kCommands[] = {
     {'L', Load},
     {'C', Chat},
     {'E', Message},
+    {'M', ToggleModem},
     {Extended(pc::kScanDown), CursorDown},
     {Extended(pc::kScanUp), CursorUp},
     {Extended(pc::kScanLeft), CursorLeft},
@@ -491,6 +487,16 @@ bool CarryOut(int code, const PollEvent& event) {
   return true;
 }
 
+// A command of the other side that arrived while a command of this side ran
+// (chat mode) is carried out as soon as that command has returned.
+bool CarryOutDeferredCommand(const PollEvent& event) {
+  while (const std::optional<int> code = LinkProtocol.deferredCommand) {
+    LinkProtocol.deferredCommand.reset();
+    if (!CarryOut(*code, event)) return false;
+  }
+  return true;
+}
+
 // One pass; false when the quit question was answered yes.
 bool RunOnePass() {
   if (PlayState.cursor.file == 0) PlayState.cursor = {5, 5};
@@ -498,6 +504,7 @@ bool RunOnePass() {
   const PollEvent event = Poll();
   for (const int code : CommandCodes(event)) {
     if (!CarryOut(code, event)) return false;
+    if (!CarryOutDeferredCommand(event)) return false;
   }
   return true;
 }

@@ -14,9 +14,10 @@
 #include "link/key_queue.h"
 #include "link/link_state.h"
 #include "link/messages.h"
+#include "link/questions.h"
+#include "mouse/key_text.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
-#include "play/key_text.h"
 #include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/history.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kClickReportRow = 20;
 constexpr char kEsc[] = "\x1b";
-constexpr char kQuestion[] = "Are you sure? _";
 
 // The menu bar as it stands on the screen, rows 1 to 5.
 constexpr std::array<const char*, 5> kMenuLinesUtf8 = {
@@ -151,22 +151,6 @@ std::string WaitForChoice() {
   }
 }
 
-void AskQuestion(const std::string& title) {
-  MouseHide();
-  ClearMessageArea();
-  pc::PrintAt(kMessageTop, kMessageLeft, title);
-  pc::PrintAt(kMessageTop + 1, kMessageLeft, kQuestion);
-  MouseShow();
-}
-
-// Blanks over the title and over the question line.
-void EraseQuestion(int titleBlanks) {
-  MouseHide();
-  pc::PrintAt(kMessageTop, kMessageLeft, std::string(titleBlanks, ' '));
-  pc::PrintAt(kMessageTop + 1, kMessageLeft, std::string(15, ' '));
-  MouseShow();
-}
-
 void StartNewGame() {
   MovesPlayed = 0;
   TakeBackFloor = 0;
@@ -201,14 +185,6 @@ void OpenMenu() {
   MouseHide();
   pc::PutImage(0, 0, strip);
   MouseShow();
-}
-
-std::string AskYesNo() {
-  for (;;) {
-    std::string answer = UpperCase(pc::InKey());
-    if (MousePresent) ReadYesNoClick(answer);
-    if (answer == "Y" || answer == "N") return answer;
-  }
 }
 
 bool ConfirmQuit() {

@@ -32,23 +32,6 @@ void TellOtherSide() {
   }
 }
 
-// The held piece goes back to its origin; a piece standing at the cursor
-// keeps its square and picture.
-void ReturnHeldPiece() {
-  const Square& cursor = PlayState.cursor;
-  if (OnBoard(cursor)) {
-    ClearSquare(cursor.file, cursor.rank);
-    if (At(cursor) != kEmpty) {
-      DrawPiece(At(cursor), cursor.file, cursor.rank);
-    }
-  }
-  if (OnBoard(PlayState.origin)) {
-    DrawPiece(PlayState.heldPiece, PlayState.origin.file, PlayState.origin.rank);
-    At(PlayState.origin) = PlayState.heldPiece;
-  }
-  PlayState.holding = false;
-}
-
 // Puts the board and the pictures back to before `record`.
 void UndoOnBoard(const MoveRecord& record, const RecordSquares& squares) {
   ClearSquare(squares.to.file, squares.to.rank);
@@ -92,6 +75,7 @@ bool AppendMove(const MoveRecord& record) {
 
 void TakeBack() {
   if (NextMoveIndex - 1 <= TakeBackFloor) {
+    PlayState.fromRemote = false;  // consumed, so that a later N still asks
     return;
   }
   TellOtherSide();

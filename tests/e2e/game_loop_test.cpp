@@ -281,18 +281,17 @@ TEST_F(GameLoopTest, ClickInTheMessageAreaPutsTheHeldPieceDown) {
 }
 
 // A carrier already present on COM1 or COM2 when the loop starts queues the
-// modem command M as the first key; until the modem set-up exists, M is a key
-// without a meaning and beeps.
-TEST_F(GameLoopTest, CarrierAtStartUpQueuesTheModemCommand) {
+// modem command M as the first key: the program opens with the set-up's port
+// question. The carrier is raised by the script's lines before the start.
+TEST_F(GameLoopTest, CarrierAtStartUpGoesStraightIntoTheModemSetUp) {
   for (const int com : {1, 2, 3}) {
     ResetProgramMemory();
-    const headless::RunResult result = headless::RunHeadless("", options_, [com] {
-      auto device = std::make_unique<pc::ScriptedDevice>();
-      device->SetCarrier(true);
-      pc::CurrentMachine().serial().Attach(com, std::move(device));
-      return RunProgram();
-    });
-    EXPECT_EQ(CountNotes(result, kBeepHz), com == 3 ? 0 : 1) << "COM" << com;
+    const std::string port = "serial COM" + std::to_string(com);
+    const headless::RunResult result = Run(port + " attach\n" + port + " carrier on\ntext -\n");
+    ASSERT_EQ(result.texts.size(), 1u) << result.errorOutput;
+    const bool asked = result.texts[0].rows[1].starts_with("Comm Port (1-4) : ");
+    EXPECT_EQ(asked, com != 3) << "COM" << com;
+    EXPECT_EQ(CountNotes(result, kBeepHz), 0) << "COM" << com;
   }
 }
 
@@ -397,31 +396,31 @@ TEST_F(GameLoopTest, HerculesClicksReachFileNineAndTheMenuBox) {
   EXPECT_TRUE(result.texts[0].rows[1].starts_with("│ (Q)uit │"));
 }
 
-// A carrier lost while the kit watches it (mode 2) brings the link down at
-// the loop's next poll with "Disconnected" in the message area; in mode 1 the
-// link stays up and nothing is shown.
-TEST_F(GameLoopTest, ALostCarrierBringsTheLinkDownOnlyWhenWatched) {
-  for (const int watch : {1, 2}) {
+// A lost carrier brings the link down when it is watched; a link opened
+// without a carrier (watch 1) is watched from the first check point that finds
+// the carrier there, so a call made after the set-up is watched too.
+TEST_F(GameLoopTest, ALostCarrierBringsTheLinkDownOnceTheCarrierWasSeen) {
+  struct Case {
+    int watch;
+    bool carrierAtStart;
+    bool down;
+  };
+  for (const Case c : {Case{1, false, false}, Case{1, true, true}, Case{2, true, true}}) {
     ResetProgramMemory();
     const headless::RunResult result =
-        headless::RunHeadless("serial COM1 carrier off\ntext -\n", options_, [watch] {
+        headless::RunHeadless("serial COM1 carrier off\ntext -\n", options_, [c] {
           auto device = std::make_unique<pc::ScriptedDevice>();
-          device->SetCarrier(true);
+          device->SetCarrier(c.carrierAtStart);
           pc::CurrentMachine().serial().Attach(1, std::move(device));
           OpenPort(1, 0, 8, 0, 1200, 0);
-          SetCarrierWatch(watch);
+          SetCarrierWatch(c.watch);
           LinkUp = true;
           return RunProgram();
         });
     ASSERT_EQ(result.texts.size(), 1u) << result.errorOutput;
     const std::string row15 = result.texts[0].rows[14].substr(63);
-    if (watch == 2) {
-      EXPECT_FALSE(LinkUp);
-      EXPECT_EQ(row15, "Disconnected     ");
-    } else {
-      EXPECT_TRUE(LinkUp);
-      EXPECT_EQ(row15, "                 ");
-    }
+    EXPECT_EQ(LinkUp, !c.down) << "watch " << c.watch;
+    EXPECT_EQ(row15, c.down ? "Disconnected     " : "                 ") << "watch " << c.watch;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/geometry.h"
+#include "link/link_protocol.h"
 #include "link/link_text.h"
 #include "link/serial_kit.h"
 #include "pc/serial/scripted_device.h"
@@ -23,16 +24,6 @@ constexpr char kBs = 8;
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
 const std::string kBlankRow(16, ' ');
-
-// The command bytes chat mode handed on, in order; a move's body is read by
-// the handler, as the receive dispatch reads it.
-std::vector<int> HandledBytes;
-std::string MoveBody;
-void RecordCommandByte(int firstByte) {
-  HandledBytes.push_back(firstByte);
-  if (firstByte != 0x80) return;
-  for (int i = 0; i < 6; ++i) MoveBody.push_back(static_cast<char>(ReadByte()));
-}
 
 class ChatTest : public play_test::GameTest {
  protected:
@@ -50,8 +41,7 @@ class ChatTest : public play_test::GameTest {
     SetCarrierWatch(1);
     LinkUp = true;
     LinkText = LinkTextMemory{};
-    HandledBytes.clear();
-    MoveBody.clear();
+    LinkProtocol = LinkProtocolMemory{};
   }
   void TearDown() override {
     ClosePort();
@@ -72,7 +62,7 @@ class ChatTest : public play_test::GameTest {
   // for a key); true when it had not ended by itself.
   bool ChatUntilInputEnds() {
     return play_test::RanOutOfInput(
-        [] { ChatMode(PlayState.messageRow, PlayState.messageColumn, RecordCommandByte); });
+        [] { ChatMode(PlayState.messageRow, PlayState.messageColumn); });
   }
   // Columns 64 to 80 of a row: the chat or message area and the column after it.
   std::string Panel(int row) { return Text(row, 64, 17); }
@@ -188,21 +178,38 @@ TEST_F(ChatTest, TheOtherSidesTextGoesToTheMessageArea) {
       expected.resize(16, ' ');
       EXPECT_EQ(Text(row, 64, 16), expected) << c.name << ", row " << row;
     }
-    EXPECT_TRUE(HandledBytes.empty()) << c.name;
+    EXPECT_FALSE(LinkProtocol.deferredCommand) << c.name;
   }
 }
 
-TEST_F(ChatTest, NothingWaitingIsThrownAwayAndCommandBytesAreCarriedOut) {
-  // Text and a move that came before chat began, then a take-back, text and
-  // an unknown byte during it.
+TEST_F(ChatTest, NothingWaitingIsThrownAwayAndAMoveIsAppliedAtOnce) {
+  // Text and a move of Red's left chariot that came before chat began.
   device->Send(std::string("hi\x80") + "Eajah ");
   Key('a');
-  Arrive("\x81ok\x86");
   ASSERT_TRUE(ChatUntilInputEnds());
-  EXPECT_EQ(HandledBytes, (std::vector<int>{0x80, 0x81, 0x86}));
-  EXPECT_EQ(MoveBody, "Eajah ");
-  EXPECT_EQ(Text(15, 64, 16), "hiok            ") << "only text is shown";
+  EXPECT_EQ(Board[1][8], 'E');
+  EXPECT_EQ(Board[1][10], kEmpty);
+  EXPECT_EQ(MovesPlayed, 1);
+  EXPECT_EQ(Text(1, 64, 12), "Green's Turn");
+  EXPECT_EQ(Text(15, 64, 16), "hi              ") << "only text is shown";
   EXPECT_EQ(device->TakeSent(), "a");
+}
+
+TEST_F(ChatTest, ATakeBackWaitsForTheMainLoopAndHoldsBackWhatCameAfterIt) {
+  Key('a');
+  Arrive("\x81ok");
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_EQ(LinkProtocol.deferredCommand, std::optional<int>(84));
+  EXPECT_TRUE(PlayState.fromRemote);
+  EXPECT_EQ(Text(15, 64, 16), kBlankRow) << "the text after it is not taken yet";
+  EXPECT_TRUE(DataWaiting()) << "it waits in the receive buffer";
+}
+
+TEST_F(ChatTest, AByteThatIsNoMessageIsATransmitErrorNotText) {
+  Arrive("\x86");
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_EQ(Text(15, 64, 14), "Transmit Error");
+  EXPECT_FALSE(LinkProtocol.deferredCommand);
 }
 
 TEST_F(ChatTest, EscLeavesWithTheToneAndEmptyAreas) {
@@ -229,7 +236,9 @@ TEST_F(ChatTest, TheLineThatBringsTheCarrierUpSwitchesWatchingOn) {
     bool carrierAtEnter;
     int watchAfter;
   };
-  const Case cases[] = {{false, true, 2}, {false, false, 1}, {true, true, 1}};
+  // A carrier present is watched from the first check point on, also when it
+  // was there before the line began; a line typed without one changes nothing.
+  const Case cases[] = {{false, true, 2}, {false, false, 1}, {true, true, 2}};
   for (const Case& c : cases) {
     for (const bool messageEntry : {false, true}) {
       SetUp();
@@ -283,7 +292,7 @@ TEST_F(ChatTest, WithTheLinkDownChatAndMessageEntryDoNothing) {
   LinkUp = false;
   const std::vector<uint8_t> before = Pixels();
   // No input is queued: a wait for a key would switch the machine off.
-  ChatMode(PlayState.messageRow, PlayState.messageColumn, RecordCommandByte);
+  ChatMode(PlayState.messageRow, PlayState.messageColumn);
   SendMessages();
   EXPECT_TRUE(Pixels() == before);
   EXPECT_TRUE(notes().empty());

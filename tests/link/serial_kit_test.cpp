@@ -123,14 +123,15 @@ TEST_F(SerialKitTest, OpenPortStartsWithAnEmptyBuffer) {
   EXPECT_FALSE(DataWaiting());
 }
 
-TEST_F(SerialKitTest, WithoutCarrierOnlyModeTwoNotifiesAndModesOneAndTwoDrop) {
+// Mode 1 sends without a carrier: the commands typed to an idle modem must reach it.
+TEST_F(SerialKitTest, WithoutCarrierOnlyModeTwoDropsAndNotifies) {
   struct Case {
     int mode;
     const char* sent;
     bool dataWaiting;
     bool notified;
   };
-  const Case cases[] = {{0, "move", true, false}, {1, "", true, false}, {2, "", false, true}};
+  const Case cases[] = {{0, "move", true, false}, {1, "move", true, false}, {2, "", false, true}};
   for (const Case& c : cases) {
     OpenCom1();
     device->TakeSent();
@@ -171,7 +172,7 @@ TEST_F(SerialKitTest, CarrierLostInTheMiddleOfASend) {
     const char* sent;
     bool notified;
   };
-  const Case cases[] = {{0, "hello", false}, {1, "he", false}, {2, "he", true}};
+  const Case cases[] = {{0, "hello", false}, {1, "hello", false}, {2, "he", true}};
   for (const Case& c : cases) {
     Attach(std::make_unique<CarrierDroppingDevice>(2));
     device->SetCarrier(true);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/pieces.h"
+#include "link/questions.h"
 #include "play/menu.h"
 #include "play_fixture.h"
 

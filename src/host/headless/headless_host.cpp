@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "host/headless/picture.h"
 #include "pc/code_page_437.h"
@@ -27,11 +28,28 @@ constexpr double kPatienceMs = 60000;
       "script line " + std::to_string(step.lineNumber) + ": cannot write " + step.file);
 }
 
+// A line that sets up a device the script itself attached before the start.
+bool IsPowerOnLine(const Step& step, const std::set<int>& attached) {
+  if (step.kind != StepKind::Serial) return false;
+  if (step.serial.action == SerialAction::Attach) return true;
+  return step.serial.action == SerialAction::Carrier && attached.contains(step.serial.com);
+}
+
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<Step> steps, std::filesystem::path outputFolder,
                            std::ostream& out)
     : steps_(std::move(steps)), outputFolder_(std::move(outputFolder)), out_(out) {}
+
+void HeadlessHost::Attach(pc::Machine& machine) {
+  machine_ = &machine;
+  std::set<int> attached;
+  while (nextStep_ < steps_.size() && IsPowerOnLine(steps_[nextStep_], attached)) {
+    const Step& step = steps_[nextStep_++];
+    if (step.serial.action == SerialAction::Attach) attached.insert(step.serial.com);
+    RunSerialCommand(step.lineNumber, step.serial, machine, outputFolder_, out_);
+  }
+}
 
 void HeadlessHost::Wait(std::optional<double> deadlineMs) {
   if (woken_.exchange(false)) return;

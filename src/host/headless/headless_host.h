@@ -40,8 +40,11 @@ class HeadlessHost : public pc::Host {
   // Output files are written relative to `outputFolder`; "text -" goes to `out`.
   HeadlessHost(std::vector<Step> steps, std::filesystem::path outputFolder, std::ostream& out);
 
-  // The machine the script's input goes to; set before the program runs.
-  void Attach(pc::Machine& machine) { machine_ = &machine; }
+  // The machine the script's input goes to; set before the program runs. The
+  // script's leading `serial COMn attach` lines, and `carrier` lines for the
+  // devices they attach, act here, on the machine as it is switched on: the
+  // program can start on a live line.
+  void Attach(pc::Machine& machine);
 
   double NowMs() override { return nowMs_; }
   // With a deadline the clock moves on to it. Without one the program waits

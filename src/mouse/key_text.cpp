@@ -1,4 +1,4 @@
-#include "play/key_text.h"
+#include "mouse/key_text.h"
 
 std::string UpperCase(std::string text) {
   for (char& c : text) {

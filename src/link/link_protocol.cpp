@@ -1,0 +1,244 @@
+// The receive dispatch. A message is applied only once its whole body has
+// arrived, so that a body cut short by a lost line or a silent peer changes
+// nothing here.
+
+#include "link/link_protocol.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "display/board_drawing.h"
+#include "display/message_area.h"
+#include "display/pieces.h"
+#include "link/carrier_loss.h"
+#include "link/fatal_move.h"
+#include "link/link_state.h"
+#include "link/serial_kit.h"
+#include "mouse/mouse.h"
+#include "pc/pc.h"
+#include "rules/board.h"
+#include "rules/history.h"
+#include "rules/legality.h"
+#include "state/play_state.h"
+#include "trap/error_trap.h"
+
+LinkProtocolMemory LinkProtocol;
+
+namespace {
+
+constexpr int kMoveMessage = 128;
+constexpr int kTakeBackMessage = 129;
+constexpr int kNewGameMessage = 130;
+constexpr int kGiveUpMessage = 131;
+constexpr int kDisconnectMessage = 132;
+constexpr int kGameTransferMessage = 133;
+constexpr int kLinkTestRequest = 255;
+
+constexpr int kTakeBackCommand = 'T';
+constexpr int kNewGameCommand = 'N';
+constexpr int kNothingMore = 255;
+
+constexpr uint32_t kByteWaitTicks = 91;   // 5 s of 18.2 ticks
+constexpr uint32_t kTestPauseTicks = 55;  // 3 s
+constexpr int kRecordLength = 6;
+constexpr int kGiveUpRow = 9;
+constexpr int kGiveUpBlanks = 10;
+
+void ShowTransmitError() {
+  MouseHide();
+  FlushInput();
+  ClearMessageArea();
+  pc::PrintAt(kMessageTop, kMessageLeft, "Transmit Error", true);
+  MouseShow();
+}
+
+// Six body bytes; nothing when the wait ended first.
+std::optional<MoveRecord> ReadRecord() {
+  MoveRecord record;
+  while (static_cast<int>(record.size()) < kRecordLength) {
+    const std::optional<int> byte = ReadLinkByte();
+    if (!byte) return std::nullopt;
+    record += static_cast<char>(*byte);
+  }
+  return record;
+}
+
+// A move that names a square off the board, or that the rules refuse, or
+// that no slot is left for, means the two games differ.
+RecordSquares CheckedMove(const MoveRecord& record) {
+  const std::optional<RecordSquares> squares = SquaresOf(record);
+  if (!squares || MoveListFull()) StopForFatalMove();
+  const PieceCode piece = PieceOf(record);
+  if (!IsLegalMove(piece, squares->from.file, squares->from.rank, squares->to.file,
+                   squares->to.rank)) {
+    StopForFatalMove();
+  }
+  return *squares;
+}
+
+void ReceiveMove() {
+  if (PlayState.holding) {
+    ReturnHeldPiece();
+    PlayState.cursor = PlayState.origin;
+  }
+  EraseCursorMark(PlayState.cursor.file, PlayState.cursor.rank);
+  const std::optional<MoveRecord> record = ReadRecord();
+  if (!record) return;
+  const RecordSquares squares = CheckedMove(*record);
+  PlayState.origin = squares.from;
+  PlayState.cursor = squares.to;
+  const PieceCode piece = PieceOf(*record);
+  ClearSquare(squares.from.file, squares.from.rank);
+  Board[squares.from.file][squares.from.rank] = kEmpty;
+  Board[squares.to.file][squares.to.rank] = piece;
+  DrawPiece(piece, squares.to.file, squares.to.rank);
+  StoreMove(*record);
+  ShowTurn();
+}
+
+void ReceiveGiveUp() {
+  MouseHide();
+  ClearMessageArea();
+  pc::PrintAt(kGiveUpRow, kMessageLeft, "I give up.", true);
+  WaitKeyOrClick();
+  pc::PrintAt(kGiveUpRow, kMessageLeft, std::string(kGiveUpBlanks, ' '), true);
+  MouseShow();
+}
+
+// A game as the transfer carries it, read whole before any of it is used.
+struct ReceivedGame {
+  int count = 0;
+  std::array<MoveRecord, kMoveSlots + 1> slots;
+  int endSlot = 0;
+};
+
+bool IsDigit(int byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+// The count: the blank, then digits up to the first byte that is not one,
+// which is handed back as the first byte of record 1. A count that starts
+// with 0 is complete there: the end marker follows at once.
+std::optional<int> ReadCount(int& count) {
+  if (!ReadLinkByte()) return std::nullopt;
+  count = 0;
+  for (int digits = 0;; ++digits) {
+    const std::optional<int> byte = ReadLinkByte();
+    if (!byte || !IsDigit(*byte)) return byte;
+    if (digits == 1 && count == 0) return byte;
+    if (count <= kMoveSlots) count = count * 10 + (*byte - '0');
+  }
+}
+
+// Records into slots 1, 2, ... until the end marker; nothing after 677
+// records without it, or when the wait ends.
+bool ReadGame(ReceivedGame& game) {
+  std::optional<int> first = ReadCount(game.count);
+  if (!first) return false;
+  for (int slot = 1; slot <= kMoveSlots; ++slot) {
+    MoveRecord record;
+    if (slot == 1) record += static_cast<char>(*first);
+    while (static_cast<int>(record.size()) < kRecordLength) {
+      const std::optional<int> byte = ReadLinkByte();
+      if (!byte) return false;
+      record += static_cast<char>(*byte);
+    }
+    game.slots[slot] = record;
+    if (record == kEndMarker) {
+      game.endSlot = slot;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ReceiveGame() {
+  ReceivedGame game;
+  if (!ReadGame(game)) {
+    if (LinkUp) ShowTransmitError();
+    return;
+  }
+  // A count that disagrees with the records is a damaged stream too.
+  if (game.count != game.endSlot - 1) return ShowTransmitError();
+  for (int slot = 1; slot <= kMoveSlots; ++slot) {
+    MoveList[slot] = slot <= game.endSlot ? game.slots[slot] : MoveRecord{};
+  }
+  TakeBackFloor = game.count;
+  NextMoveIndex = game.endSlot;
+  MovesPlayed = NextMoveIndex - 1;
+  RebuildPosition();
+}
+
+// One part of the test text, unless the link went down meanwhile.
+void SendTestPart(const std::string& text) {
+  CheckCarrier();
+  if (LinkUp) WriteText(text);
+}
+
+// Three seconds, or until a key is pressed here.
+void TestPause() {
+  const uint32_t start = pc::BiosTicks();
+  while (pc::BiosTicks() - start < kTestPauseTicks) {
+    CheckCarrier();
+    if (!pc::InKey().empty()) return;
+  }
+}
+
+void SendTestText() {
+  SendTestPart("Testing 1, 2, 3" + LineEnd);
+  SendTestPart("Testing Wrap-around .... ");
+  SendTestPart(std::string(40, '!'));
+  SendTestPart("Testing Backspace ... ");
+  TestPause();
+  SendTestPart(std::string(62, '\b'));
+  SendTestPart("Testing Overwrite ... " + LineEnd);
+  SendTestPart("Well, If the screen looks fairly ok, then it works.");
+}
+
+}  // namespace
+
+std::optional<int> ReadLinkByte() {
+  const uint32_t start = pc::BiosTicks();
+  for (;;) {
+    const bool waiting = DataWaiting();
+    CheckCarrier();
+    if (!LinkUp) return std::nullopt;
+    if (waiting) return ReadByte();
+    if (pc::BiosTicks() - start >= kByteWaitTicks) {
+      ShowTransmitError();
+      return std::nullopt;
+    }
+    pc::IdleUntilTick();
+  }
+}
+
+int ReceiveDispatch(int byte) {
+  switch (byte) {
+    case kMoveMessage:
+      ReceiveMove();
+      return kNothingMore;
+    case kTakeBackMessage:
+      PlayState.fromRemote = true;
+      return kTakeBackCommand;
+    case kNewGameMessage:
+      PlayState.fromRemote = true;
+      return kNewGameCommand;
+    case kGiveUpMessage:
+      ReceiveGiveUp();
+      PlayState.fromRemote = false;  // the new game asks this player
+      return kNewGameCommand;
+    case kDisconnectMessage:
+      CloseLinkWithNotice();
+      return kNothingMore;
+    case kGameTransferMessage:
+      ReceiveGame();
+      return kNothingMore;
+    case kLinkTestRequest:
+      SendTestText();
+      return kNothingMore;
+    default:
+      ShowTransmitError();
+      return kNothingMore;
+  }
+}

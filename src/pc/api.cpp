@@ -1,7 +1,5 @@
 // The game's PC operations, each carried out on the installed machine.
 
-#include <map>
-
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -14,14 +12,6 @@ namespace {
 constexpr int kMaxLineLength = 255;  // LINE INPUT's limit
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kCarriageReturn = 13;
-
-// The last answers of the polls whose answers stay the same while nothing
-// happens: a poll that gets a different answer has found something.
-struct PollMemory {
-  MouseRegisters lastStatus{-1, -1, -1, -1};
-  std::map<uint16_t, uint8_t> lastPortValue;
-};
-PollMemory polls;
 
 Machine& M() {
   return CurrentMachine();
@@ -194,16 +184,18 @@ void Poke(uint16_t segment, uint16_t offset, uint8_t value) {
 uint8_t Inp(uint16_t port) {
   Machine& machine = M();
   if (!machine.serial().Handles(port)) return 0xFF;  // nothing on the bus answers
+  machine.PumpDevices();
   uint8_t value = machine.serial().Read(port);
-  auto [it, first] = polls.lastPortValue.try_emplace(port, value);
-  if (!first && it->second != value) machine.Progress();
-  it->second = value;
+  machine.PollAnswered(port, value, false);
   return value;
 }
 
 void Out(uint16_t port, uint8_t value) {
   Machine& machine = M();
-  if (machine.serial().Handles(port)) machine.serial().Write(port, value);
+  if (!machine.serial().Handles(port)) return;
+  machine.PumpDevices();
+  machine.serial().Write(port, value);
+  machine.Progress();
 }
 
 // --- Sound ---
@@ -270,11 +262,11 @@ void MouseInterrupt(MouseRegisters& registers) {
   constexpr int16_t kReleaseInfo = 6;
   if (function == kReleaseInfo && registers.bx > 0) machine.Progress();
   if (function == kStatus) {
-    const MouseRegisters& last = polls.lastStatus;
+    MouseRegisters& last = machine.lastMouseStatus();
     if (registers.bx != last.bx || registers.cx != last.cx || registers.dx != last.dx) {
       machine.Progress();
     }
-    polls.lastStatus = registers;
+    last = registers;
   }
 }
 

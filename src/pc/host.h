@@ -24,6 +24,11 @@ class Host {
   // is switched off.
   virtual void Wait(std::optional<double> deadlineMs) = 0;
 
+  // The program waits for input (it has no deadline of its own); the
+  // machine's devices next need the time at `devicesDeadlineMs`. A host whose
+  // input is a script may act on that difference; the others just wait.
+  virtual void WaitForInput(std::optional<double> devicesDeadlineMs) { Wait(devicesDeadlineMs); }
+
   // A square-wave note of toneHz from startMs (machine time, now or later) for
   // lengthMs. Notes never overlap: the machine schedules them one after another.
   virtual void Note(double startMs, int toneHz, double lengthMs) = 0;

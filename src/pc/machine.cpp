@@ -43,20 +43,64 @@ void Machine::MouseButton(int button, bool down) {
   mouse_.Button(button, down);
 }
 
-void Machine::EmptyKeyPoll() {
-  if (!progress_) {
-    if (clockRead_) {
-      host_.Wait(NextTickMs(host_.NowMs()));
-    } else {
-      host_.Wait(std::nullopt);
-    }
+void Machine::EmptyPoll(int source) {
+  if (emptyPolls_.contains(source)) {
+    Idle();
+    emptyPolls_.clear();
   }
-  progress_ = false;
+  emptyPolls_.insert(source);
+}
+
+void Machine::PollAnswered(int source, int answer, bool loopPoll) {
+  auto [it, first] = lastAnswers_.try_emplace(source, answer);
+  if (!first && it->second != answer) {
+    it->second = answer;
+    Progress();
+    return;
+  }
+  if (loopPoll) EmptyPoll(source);
+}
+
+std::optional<double> Machine::DevicesDeadlineMs() {
+  return serial_->NextDeadlineMs();
+}
+
+namespace {
+
+std::optional<double> Earliest(std::optional<double> a, std::optional<double> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+}  // namespace
+
+void Machine::Idle() {
+  PumpDevices();
+  if (clockRead_) {
+    host_.Wait(Earliest(NextTickMs(host_.NowMs()), DevicesDeadlineMs()));
+  } else {
+    host_.WaitForInput(DevicesDeadlineMs());
+  }
   clockRead_ = false;
+  PumpDevices();
+}
+
+void Machine::WaitForEvent() {
+  PumpDevices();
+  host_.WaitForInput(DevicesDeadlineMs());
+  PumpDevices();
 }
 
 void Machine::WaitUntil(double ms) {
-  while (host_.NowMs() < ms) host_.Wait(ms);
+  while (host_.NowMs() < ms) {
+    host_.Wait(Earliest(ms, DevicesDeadlineMs()));
+    PumpDevices();
+  }
+}
+
+void Machine::PumpDevices() {
+  serial_->Pump(host_.NowMs());
 }
 
 void Machine::Tone(int toneHz, double lengthMs) {

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "pc/dos_files.h"
 #include "pc/host.h"
@@ -50,20 +52,37 @@ class Machine {
   void MouseButton(int button, bool down);
 
   // --- Waiting ---
+  // What a poll asked: the keyboard, a port (its number), or the receive
+  // buffer of the UART at a base (kBufferPoll + base).
+  static constexpr int kKeyboardPoll = -1;
+  static constexpr int kBufferPoll = 0x10000;
+
   double NowMs() { return host_.NowMs(); }
-  // A poll of the keyboard found nothing. When nothing else was found since
-  // the previous empty keyboard poll, the program is spinning: wait on the
-  // host for the next event, or for the next clock tick when the program
-  // read the clock in the meantime.
-  void EmptyKeyPoll();
-  // A poll found something (a key, a click, a serial byte).
-  void Progress() { progress_ = true; }
+  // A poll found nothing new. When the same poll already found nothing since
+  // the last find or wait (the keyboard counts as polled at power-on), the
+  // program is going round a loop that finds nothing: it waits on the host
+  // for the next event or device deadline, or for the next clock tick when
+  // it read the clock in the meantime.
+  void EmptyPoll(int source);
+  void EmptyKeyPoll() { EmptyPoll(kKeyboardPoll); }
+  // A poll found something (a key, a click, a serial byte), or the program
+  // acted (wrote a port).
+  void Progress() { emptyPolls_.clear(); }
+  // A poll whose answer stays the same while nothing happens: a changed
+  // answer is progress; the same one is an empty poll when `loopPoll` (a
+  // poll programs loop on, like the receive buffer's count). A port read
+  // is not: straight-line code reads the same register twice.
+  void PollAnswered(int source, int answer, bool loopPoll);
+  // The last mouse status a poll returned (status polls compare with it).
+  MouseRegisters& lastMouseStatus() { return lastMouseStatus_; }
   // The program read the clock.
   void ClockRead() { clockRead_ = true; }
-  // Blocks until an event arrives.
-  void WaitForEvent() { host_.Wait(std::nullopt); }
+  // Blocks until an event arrives (or a device needs the time).
+  void WaitForEvent();
   // Lets machine time pass until `ms`, delivering events meanwhile.
   void WaitUntil(double ms);
+  // Lets the serial devices bring in what came from outside and act on the time.
+  void PumpDevices();
 
   // --- Sound ---
   // A foreground tone: starts after any note still playing and returns when
@@ -82,7 +101,12 @@ class Machine {
   DosFiles files_;
   MouseDriver mouse_;
   std::unique_ptr<SerialPorts> serial_;
-  bool progress_ = false;
+  void Idle();
+  std::optional<double> DevicesDeadlineMs();
+
+  std::set<int> emptyPolls_ = {kKeyboardPoll};  // polls that found nothing since the last find
+  std::map<int, int> lastAnswers_;
+  MouseRegisters lastMouseStatus_{-1, -1, -1, -1};
   bool clockRead_ = false;
   double soundBusyUntilMs_ = 0;
 };

@@ -66,7 +66,9 @@ MachineSettings ReadMachineSettings(const std::function<const char*(const char*)
     settings.hasMouse = ReadFlag("PALACE_MOUSE", value);
   constexpr const char* kComNames[4] = {"PALACE_COM1", "PALACE_COM2", "PALACE_COM3", "PALACE_COM4"};
   for (std::size_t i = 0; i < 4; ++i) {
-    if (const char* value = lookup(kComNames[i])) settings.com[i] = value;
+    const int com = static_cast<int>(i) + 1;
+    const char* value = lookup(kComNames[i]);
+    settings.com[i] = value ? ParseSerialSetting(com, value) : DefaultSerialSetting(com);
   }
   if (const char* value = lookup("PALACE_SCALE"))
     settings.scale = ReadPositive("PALACE_SCALE", value);

@@ -7,15 +7,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "pc/serial_setting.h"
+
 namespace pc {
 
 struct MachineSettings {
   bool hasVga = true;
   bool hasHercules = true;
   bool hasMouse = true;
-  // What hangs on COM1..COM4: the text of PALACE_COM1..4 ("none" by default);
-  // parsed by the serial devices' factory.
-  std::array<std::string, 4> com = {"none", "none", "none", "none"};
+  // What hangs on COM1..COM4. A bare machine has nothing on its ports; the
+  // settings read from the environment give COM1 its modem (DefaultSerialSetting).
+  std::array<SerialSetting, 4> com{};
   int scale = 0;  // window size as a whole multiple; 0 fits the screen
   bool fullscreen = false;
 };

@@ -3,3 +3,9 @@
 add_test(NAME game_file_fuzz
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/fuzz 20)
 set_tests_properties(game_file_fuzz PROPERTIES TIMEOUT 180)
+
+# The modem's state machine, from hand-written call timelines, in a folder of
+# its own so that it runs beside the reader's target.
+add_test(NAME hayes_fuzz
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/fuzz_hayes 10 hayes)
+set_tests_properties(hayes_fuzz PROPERTIES TIMEOUT 180)

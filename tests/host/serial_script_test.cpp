@@ -32,6 +32,12 @@ TEST(SerialScript, ParsesEachLine) {
                    "a0a1\r\\"),
        ""},
       {"serial COM3 sent out.bin", SerialAction::Sent, 3, false, "", "out.bin"},
+      {"serial COM2 received in.bin", SerialAction::Received, 2, false, "", "in.bin"},
+      {"serial COM1 address port.txt", SerialAction::Address, 1, false, "", "port.txt"},
+      {"serial COM1 await CONNECT 9600", SerialAction::Await, 1, false, "CONNECT 9600", ""},
+      {"serial COM1 await \\x0d\\x0aOK", SerialAction::Await, 1, false, "\r\nOK", ""},
+      {"serial COM2 await-carrier on", SerialAction::AwaitCarrier, 2, true, "", ""},
+      {"serial COM2 await-carrier off", SerialAction::AwaitCarrier, 2, false, "", ""},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(IsSerialLine(c.line)) << c.line;
@@ -48,7 +54,10 @@ TEST(SerialScript, ParsesEachLine) {
 TEST(SerialScript, RefusesMalformedLinesNamingTheLine) {
   for (const char* line : {"serial COM5 attach", "serial attach", "serial COM1 carrier maybe",
                            "serial COM1 send", "serial COM1 send \\x8", "serial COM1 send \\q",
-                           "serial COM1 sent", "serial COM1 dial", "serial COM1 attach now"}) {
+                           "serial COM1 sent", "serial COM1 dial", "serial COM1 attach now",
+                           "serial COM1 await", "serial COM1 await \\xZZ",
+                           "serial COM1 await-carrier", "serial COM1 await-carrier yes",
+                           "serial COM1 received", "serial COM1 address", "serial COM1 address a b"}) {
     try {
       ParseSerialLine(12, line);
       ADD_FAILURE() << "accepted: " << line;
@@ -60,6 +69,7 @@ TEST(SerialScript, RefusesMalformedLinesNamingTheLine) {
 
 TEST(SerialScript, DrivesTheScriptedDeviceOfThePort) {
   testing_support::InstalledMachine pc;
+  pc.machine.serial().uart(2).KeepLog();  // as the headless host does for every port
   std::ostringstream out;
   const auto run = [&](const char* line) {
     RunSerialCommand(1, ParseSerialLine(1, line), pc.machine, ".", out);
@@ -75,6 +85,10 @@ TEST(SerialScript, DrivesTheScriptedDeviceOfThePort) {
   pc::Out(0x2F8, 'K');
   run("serial COM2 sent -");
   EXPECT_EQ(out.str(), "OK");
+  out.str("");
+  run("serial COM2 received -");
+  EXPECT_EQ(out.str(), "A");
+  EXPECT_THROW(run("serial COM2 address -"), ScriptError);  // a scripted device does not listen
   EXPECT_TRUE(IsSerialInput(ParseSerialLine(1, "serial COM2 send A")));
   EXPECT_FALSE(IsSerialInput(ParseSerialLine(1, "serial COM2 sent -")));
 }

@@ -20,7 +20,9 @@ TEST(SettingsTest, DefaultsWhenNothingIsSet) {
   EXPECT_TRUE(settings.hasVga);
   EXPECT_TRUE(settings.hasHercules);
   EXPECT_TRUE(settings.hasMouse);
-  EXPECT_EQ(settings.com, (std::array<std::string, 4>{"none", "none", "none", "none"}));
+  EXPECT_EQ(settings.com[0].kind, SerialDeviceKind::kModem);
+  EXPECT_EQ(settings.com[0].address, (NetAddress{"127.0.0.1", 2323}));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(settings.com[i].kind, SerialDeviceKind::kNone) << i;
   EXPECT_EQ(settings.scale, 0);
   EXPECT_FALSE(settings.fullscreen);
 }
@@ -49,8 +51,9 @@ TEST(SettingsTest, OtherGoodValues) {
                                    {"PALACE_SCALE", "3"},
                                    {"PALACE_FULLSCREEN", "1"}});
   EXPECT_FALSE(settings.hasMouse);
-  EXPECT_EQ(settings.com[0], "none");
-  EXPECT_EQ(settings.com[1], "modem");
+  EXPECT_EQ(settings.com[0], DefaultSerialSetting(1));
+  EXPECT_EQ(settings.com[1].kind, SerialDeviceKind::kModem);
+  EXPECT_EQ(settings.com[1].address, (NetAddress{"127.0.0.1", 2324}));
   EXPECT_EQ(settings.scale, 3);
   EXPECT_TRUE(settings.fullscreen);
 }

@@ -56,37 +56,53 @@ TEST(SerialPorts, AnAttachedDeviceAnswersAtItsPortAlone) {
   EXPECT_GT(host.wakes(), wakesBefore);
 }
 
-TEST(SerialPorts, AMalformedSettingNamesItsVariable) {
+TEST(SerialPorts, ADeviceThatCannotStartNamesItsVariable) {
   TestHost host;
-  MachineSettings settings;
-  settings.com[2] = "modem:5000";
-  try {
-    SerialPorts ports(host, settings);
-    FAIL() << "the setting was accepted";
-  } catch (const SettingsError& error) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find("PALACE_COM3"), std::string::npos) << message;
-    EXPECT_NE(message.find("modem:5000"), std::string::npos) << message;
+  MachineSettings first;
+  first.com[0] = ParseSerialSetting(1, "listen:127.0.0.1:0");
+  SerialPorts taken(host, first);
+  const std::string address = *taken.device(1).ListenAddress();
+  struct Case {
+    std::string value;
+    std::string named;
+  };
+  const Case cases[] = {{"listen:" + address, address},
+                        {"modem:listen=" + address, address},
+                        {"modem:listen=0,phonebook=/nonexistent/book", "/nonexistent/book"},
+                        {"/dev/nonexistent-port", "/dev/nonexistent-port"}};
+  for (const Case& c : cases) {
+    MachineSettings settings;
+    settings.com[2] = ParseSerialSetting(3, c.value);
+    try {
+      SerialPorts ports(host, settings);
+      ADD_FAILURE() << c.value << " started";
+    } catch (const SettingsError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("PALACE_COM3"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.named), std::string::npos) << message;
+    }
   }
 }
 
-TEST(SerialDeviceFactory, AcceptsNoneAndRefusesTheRest) {
+TEST(SerialDeviceFactory, MakesTheDeviceEachKindNames) {
+  TestHost host;
+  SerialPorts ports(host, MachineSettings{});
   struct Case {
-    const char* setting;
-    bool accepted;
+    const char* value;
+    bool listens;
   };
-  const Case cases[] = {{"none", true},    {"NONE", true},     {" none ", true},
-                        {"", false},       {"nothing", false}, {"tcp:localhost:23", false},
-                        {"none,x", false}, {"scripted", false}};
-  IoLoop loop;
+  const Case cases[] = {{"none", false},
+                        {"modem:listen=0", true},
+                        {"modem:listen=off", false},
+                        {"listen:0", true},
+                        {"tcp:127.0.0.1:9", false}};
   for (const Case& c : cases) {
-    if (c.accepted) {
-      EXPECT_NO_THROW(CheckSerialDeviceSetting(c.setting)) << c.setting;
-      EXPECT_NE(MakeSerialDevice(c.setting, loop), nullptr) << c.setting;
-    } else {
-      EXPECT_THROW(CheckSerialDeviceSetting(c.setting), SettingsError) << c.setting;
-      EXPECT_THROW(MakeSerialDevice(c.setting, loop), SettingsError) << c.setting;
-    }
+    std::unique_ptr<SerialDevice> device =
+        MakeSerialDevice(ParseSerialSetting(2, c.value), ports.Context(2));
+    ASSERT_NE(device, nullptr) << c.value;
+    const std::optional<std::string> address = device->ListenAddress();
+    EXPECT_EQ(address.has_value(), c.listens) << c.value;
+    if (address) EXPECT_TRUE(address->starts_with("127.0.0.1:")) << *address;
   }
 }
 

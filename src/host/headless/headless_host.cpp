@@ -3,12 +3,14 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "host/headless/picture.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/platform_error.h"
 #include "pc/program_stop.h"
+#include "pc/serial/serial_ports.h"
 #include "pc/text_screen.h"
 
 namespace headless {
@@ -19,6 +21,8 @@ namespace {
 // clock forever) is given the next line of the script after this much
 // machine time, as a person would not wait for it either.
 constexpr double kPatienceMs = 60000;
+// How long an await waits in real time for what it names.
+constexpr auto kAwaitLimit = std::chrono::seconds(10);
 
 // An output file that cannot be written ends the run like any failing
 // platform operation.
@@ -43,6 +47,7 @@ HeadlessHost::HeadlessHost(std::vector<Step> steps, std::filesystem::path output
 
 void HeadlessHost::Attach(pc::Machine& machine) {
   machine_ = &machine;
+  for (int com = 1; com <= pc::kComPortCount; ++com) machine.serial().uart(com).KeepLog();
   std::set<int> attached;
   while (nextStep_ < steps_.size() && IsPowerOnLine(steps_[nextStep_], attached)) {
     const Step& step = steps_[nextStep_++];
@@ -51,24 +56,134 @@ void HeadlessHost::Attach(pc::Machine& machine) {
   }
 }
 
+void HeadlessHost::Wake() {
+  {
+    std::lock_guard lock(wakeMutex_);
+    woken_ = true;
+  }
+  wakeSignal_.notify_all();
+}
+
+bool HeadlessHost::TakeWoken() {
+  std::lock_guard lock(wakeMutex_);
+  return std::exchange(woken_, false);
+}
+
+bool HeadlessHost::RealTime() const {
+  return await_.has_value() || (machine_ != nullptr && machine_->serial().TalksToOutside());
+}
+
+double HeadlessHost::PassTime(double untilMs) {
+  if (untilMs <= nowMs_) return 0;
+  const double startMs = nowMs_;
+  if (!RealTime()) {
+    nowMs_ = untilMs;
+    return untilMs - startMs;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::microseconds(static_cast<int64_t>((untilMs - nowMs_) * 1000));
+  bool woken;
+  {
+    std::unique_lock lock(wakeMutex_);
+    woken = wakeSignal_.wait_until(lock, end, [this] { return woken_; });
+  }
+  const double passedMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  nowMs_ = woken ? std::min(untilMs, nowMs_ + passedMs) : untilMs;
+  return nowMs_ - startMs;
+}
+
 void HeadlessHost::Wait(std::optional<double> deadlineMs) {
-  if (woken_.exchange(false)) return;
+  if (TakeWoken()) return;
   if (deadlineMs) {
-    if (*deadlineMs > nowMs_) {
-      busySinceInputMs_ += *deadlineMs - nowMs_;
-      nowMs_ = *deadlineMs;
+    busySinceInputMs_ += PassTime(*deadlineMs);
+    if (await_) {
+      if (AwaitMet()) await_.reset();
+      FailAwaitAfterLimit();
+      return;
     }
     if (busySinceInputMs_ < kPatienceMs) return;
   }
+  WaitForInput(std::nullopt);
+}
+
+void HeadlessHost::WaitForInput(std::optional<double> devicesDeadlineMs) {
+  if (TakeWoken()) return;
+  if (await_) {
+    if (AwaitMet()) {
+      // The program runs on until it waits for input, as after every line.
+      await_.reset();
+      return;
+    }
+    FailAwaitAfterLimit();
+    const auto leftMs = std::chrono::duration<double, std::milli>(await_->limit -
+                                                                  std::chrono::steady_clock::now());
+    PassTime(std::min(devicesDeadlineMs.value_or(nowMs_ + leftMs.count()),
+                      nowMs_ + std::max(0.0, leftMs.count())));
+    return;
+  }
   busySinceInputMs_ = 0;
-  RunScriptToNextInput();
+  RunScriptToNextInput(devicesDeadlineMs);
+}
+
+void HeadlessHost::StartAwait(const Step& step) {
+  await_ = PendingAwait{step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit};
+}
+
+bool HeadlessHost::AwaitMet() {
+  machine_->PumpDevices();
+  const SerialCommand& command = await_->command;
+  pc::Uart& uart = machine_->serial().uart(command.com);
+  if (command.action == SerialAction::AwaitCarrier) return uart.lines().dcd == command.carrierOn;
+  std::size_t& from = matchedUpTo_[command.com - 1];
+  const std::string received = uart.ReceivedLog();
+  const std::size_t found = received.find(command.bytes, from);
+  if (found == std::string::npos) return false;
+  from = found + command.bytes.size();
+  return true;
+}
+
+void HeadlessHost::FailAwaitAfterLimit() {
+  if (!await_ || std::chrono::steady_clock::now() < await_->limit) return;
+  const SerialCommand& command = await_->command;
+  const std::string port = "COM" + std::to_string(command.com);
+  if (command.action == SerialAction::AwaitCarrier) {
+    throw ScriptError(await_->lineNumber, "the carrier of " + port + " did not go " +
+                                              (command.carrierOn ? "on" : "off") +
+                                              " within 10 s");
+  }
+  const std::string received = machine_->serial().uart(command.com).ReceivedLog();
+  throw ScriptError(await_->lineNumber,
+                    "\"" + EscapedForScript(command.bytes) + "\" did not arrive from " + port +
+                        " within 10 s; what arrived after the last match: \"" +
+                        EscapedForScript(received.substr(
+                            std::min(received.size(), matchedUpTo_[command.com - 1]))) +
+                        "\"");
 }
 
 void HeadlessHost::Note(double startMs, int toneHz, double lengthMs) {
   notes_.push_back(LoggedNote{startMs, toneHz, lengthMs});
 }
 
-void HeadlessHost::RunScriptToNextInput() {
+// A script wait lets time pass, in steps that end at the devices' deadlines
+// so that they act at their own time; true when it is over.
+bool HeadlessHost::RunWaitStep(const Step& step, std::optional<double> devicesDeadlineMs) {
+  const double leftMs = waitLeftMs_.value_or(step.ms);
+  double untilMs = nowMs_ + leftMs;
+  // A deadline already due was acted on when the machine last pumped.
+  if (devicesDeadlineMs && *devicesDeadlineMs > nowMs_ && *devicesDeadlineMs < untilMs) {
+    untilMs = *devicesDeadlineMs;
+  }
+  const double passedMs = PassTime(untilMs);
+  if (passedMs >= leftMs) {
+    waitLeftMs_.reset();
+    return true;
+  }
+  waitLeftMs_ = leftMs - passedMs;
+  return false;
+}
+
+void HeadlessHost::RunScriptToNextInput(std::optional<double> devicesDeadlineMs) {
   while (nextStep_ < steps_.size()) {
     const Step& step = steps_[nextStep_++];
     switch (step.kind) {
@@ -85,7 +200,10 @@ void HeadlessHost::RunScriptToNextInput() {
         machine_->MouseButton(step.button, step.down);
         return;
       case StepKind::Wait:
-        nowMs_ += step.ms;
+        if (!RunWaitStep(step, devicesDeadlineMs)) {
+          --nextStep_;  // the rest of it comes when the machine has acted
+          return;
+        }
         break;
       case StepKind::Idle:
         break;
@@ -99,6 +217,10 @@ void HeadlessHost::RunScriptToNextInput() {
         WriteSoundLog(step);
         break;
       case StepKind::Serial:
+        if (IsSerialAwait(step.serial)) {
+          StartAwait(step);
+          return;
+        }
         RunSerialCommand(step.lineNumber, step.serial, *machine_, outputFolder_, out_);
         if (IsSerialInput(step.serial)) return;
         break;

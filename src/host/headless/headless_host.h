@@ -2,8 +2,11 @@
 // The headless host: a virtual clock, input from a parsed script, and the
 // screen, text and sounds captured where the script asks.
 
-#include <atomic>
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -40,19 +43,24 @@ class HeadlessHost : public pc::Host {
   // Output files are written relative to `outputFolder`; "text -" goes to `out`.
   HeadlessHost(std::vector<Step> steps, std::filesystem::path outputFolder, std::ostream& out);
 
-  // The machine the script's input goes to; set before the program runs. The
+  // The machine the script's input goes to; set before the program runs.
+  // Its serial ports start logging what passes (for the script's lines). The
   // script's leading `serial COMn attach` lines, and `carrier` lines for the
   // devices they attach, act here, on the machine as it is switched on: the
   // program can start on a live line.
   void Attach(pc::Machine& machine);
 
   double NowMs() override { return nowMs_; }
-  // With a deadline the clock moves on to it. Without one the program waits
-  // for input: the script runs on to its next input step, which is delivered;
-  // at the end of the script the machine is switched off (PowerOff).
+  // The clock moves on to the deadline: at once, or in real time while the
+  // machine talks to the outside or an await runs (see RealTime).
   void Wait(std::optional<double> deadlineMs) override;
+  // The program waits for input: the script runs on to its next input step,
+  // which is delivered; a script wait ends early at the devices' deadline;
+  // at the end of the script the machine is switched off (PowerOff). While
+  // an await runs, the program runs on in real time until it is met.
+  void WaitForInput(std::optional<double> devicesDeadlineMs) override;
   void Note(double startMs, int toneHz, double lengthMs) override;
-  void Wake() override { woken_ = true; }
+  void Wake() override;
 
   // Whether screenshots are also kept in memory for pictures() (for tests);
   // the binary only writes them.
@@ -64,7 +72,23 @@ class HeadlessHost : public pc::Host {
   const std::vector<LoggedNote>& notes() const { return notes_; }
 
  private:
-  void RunScriptToNextInput();
+  struct PendingAwait {
+    int lineNumber = 0;
+    SerialCommand command;
+    std::chrono::steady_clock::time_point limit;
+  };
+
+  void RunScriptToNextInput(std::optional<double> devicesDeadlineMs);
+  bool RunWaitStep(const Step& step, std::optional<double> devicesDeadlineMs);
+  // Time passes in real time while bytes may come from outside at any moment.
+  bool RealTime() const;
+  // Moves the clock on towards `untilMs`: at once, or in real time until then
+  // or a wake-up. The milliseconds that passed.
+  double PassTime(double untilMs);
+  bool TakeWoken();
+  void StartAwait(const Step& step);
+  bool AwaitMet();
+  void FailAwaitAfterLimit();
   void TakeScreenshot(const Step& step);
   void DumpText(const Step& step);
   void WriteSoundLog(const Step& step);
@@ -77,9 +101,14 @@ class HeadlessHost : public pc::Host {
   pc::Machine* machine_ = nullptr;
   double nowMs_ = 0;
   double busySinceInputMs_ = 0;
+  std::optional<double> waitLeftMs_;  // of a script wait cut short by a device deadline
   bool poweredOff_ = false;
   bool keepPictures_ = true;
-  std::atomic<bool> woken_ = false;
+  std::mutex wakeMutex_;
+  std::condition_variable wakeSignal_;
+  bool woken_ = false;  // guarded by wakeMutex_
+  std::optional<PendingAwait> await_;
+  std::array<std::size_t, 4> matchedUpTo_{};  // per port: received bytes already matched
   std::vector<Picture> pictures_;
   std::vector<TextDump> texts_;
   std::vector<LoggedNote> notes_;

@@ -63,13 +63,28 @@ class SerialLineParser {
       if (!rest.empty()) rest.remove_prefix(1);  // the blank after "send"
       command.bytes = Unescape(rest);
       if (command.bytes.empty()) Fail("expected: serial COMn send TEXT");
-    } else if (action == "sent") {
-      command.action = SerialAction::Sent;
+    } else if (action == "await") {
+      command.action = SerialAction::Await;
+      if (!rest.empty()) rest.remove_prefix(1);  // the blank after "await"
+      command.bytes = Unescape(rest);
+      if (command.bytes.empty()) Fail("expected: serial COMn await TEXT");
+    } else if (action == "await-carrier") {
+      command.action = SerialAction::AwaitCarrier;
+      const std::string_view state = NextWord(rest);
+      if (state != "on" && state != "off") Fail("expected: serial COMn await-carrier on|off");
+      command.carrierOn = state == "on";
+      ExpectEnd(rest, "serial COMn await-carrier on|off");
+    } else if (action == "sent" || action == "received" || action == "address") {
+      command.action = action == "sent"       ? SerialAction::Sent
+                       : action == "received" ? SerialAction::Received
+                                              : SerialAction::Address;
+      const std::string form = "serial COMn " + std::string(action) + " FILE";
       command.file = std::string(NextWord(rest));
-      if (command.file.empty()) Fail("expected: serial COMn sent FILE");
-      ExpectEnd(rest, "serial COMn sent FILE");
+      if (command.file.empty()) Fail("expected: " + form);
+      ExpectEnd(rest, form.c_str());
     } else {
-      Fail("unknown serial action \"" + std::string(action) + "\" (attach, carrier, send or sent)");
+      Fail("unknown serial action \"" + std::string(action) +
+           "\" (attach, carrier, send, sent, received, address, await or await-carrier)");
     }
     return command;
   }
@@ -135,6 +150,20 @@ pc::ScriptedDevice& ScriptedDeviceOn(int lineNumber, int com, pc::Machine& machi
   return *device;
 }
 
+void WriteOutput(int lineNumber, const std::string& name, const std::string& bytes,
+                 const std::filesystem::path& outputFolder, std::ostream& out) {
+  if (name == "-") {
+    out << bytes << std::flush;
+    return;
+  }
+  std::ofstream file(outputFolder / name, std::ios::binary);
+  file << bytes;
+  if (!file.flush()) {
+    throw pc::PlatformError(pc::kPathFileAccessError,
+                            "script line " + std::to_string(lineNumber) + ": cannot write " + name);
+  }
+}
+
 }  // namespace
 
 bool IsSerialLine(std::string_view line) {
@@ -150,6 +179,28 @@ bool IsSerialInput(const SerialCommand& command) {
   return command.action == SerialAction::Send || command.action == SerialAction::Carrier;
 }
 
+bool IsSerialAwait(const SerialCommand& command) {
+  return command.action == SerialAction::Await || command.action == SerialAction::AwaitCarrier;
+}
+
+std::string EscapedForScript(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      text.push_back(c);
+    } else {
+      text += "\\x";
+      text.push_back(kHex[byte >> 4]);
+      text.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  return text;
+}
+
 void RunSerialCommand(int lineNumber, const SerialCommand& command, pc::Machine& machine,
                       const std::filesystem::path& outputFolder, std::ostream& out) {
   switch (command.action) {
@@ -162,21 +213,27 @@ void RunSerialCommand(int lineNumber, const SerialCommand& command, pc::Machine&
     case SerialAction::Send:
       ScriptedDeviceOn(lineNumber, command.com, machine).Send(command.bytes);
       return;
-    case SerialAction::Sent: {
-      const std::string sent = ScriptedDeviceOn(lineNumber, command.com, machine).Sent();
-      if (command.file == "-") {
-        out << sent << std::flush;
-        return;
+    case SerialAction::Sent:
+      WriteOutput(lineNumber, command.file, machine.serial().uart(command.com).SentLog(),
+                  outputFolder, out);
+      return;
+    case SerialAction::Received:
+      machine.PumpDevices();
+      WriteOutput(lineNumber, command.file, machine.serial().uart(command.com).ReceivedLog(),
+                  outputFolder, out);
+      return;
+    case SerialAction::Address: {
+      const std::optional<std::string> address =
+          machine.serial().device(command.com).ListenAddress();
+      if (!address) {
+        throw ScriptError(lineNumber, "COM" + std::to_string(command.com) + " does not listen");
       }
-      std::ofstream file(outputFolder / command.file, std::ios::binary);
-      file << sent;
-      if (!file.flush()) {
-        throw pc::PlatformError(
-            pc::kPathFileAccessError,
-            "script line " + std::to_string(lineNumber) + ": cannot write " + command.file);
-      }
+      WriteOutput(lineNumber, command.file, *address + "\n", outputFolder, out);
       return;
     }
+    case SerialAction::Await:
+    case SerialAction::AwaitCarrier:
+      return;  // the host's
   }
 }
 

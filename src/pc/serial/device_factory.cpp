@@ -1,47 +1,26 @@
 #include "pc/serial/device_factory.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
-
+#include "pc/serial/host_serial_port.h"
 #include "pc/serial/no_device.h"
-#include "pc/settings.h"
+#include "pc/serial/null_modem_cable.h"
+#include "pc/serial/virtual_modem.h"
 
 namespace pc {
 
-namespace {
-
-enum class DeviceKind { kNone };
-
-std::string Normalised(std::string_view setting) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!setting.empty() && blank(setting.front())) setting.remove_prefix(1);
-  while (!setting.empty() && blank(setting.back())) setting.remove_suffix(1);
-  std::string text(setting);
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  });
-  return text;
-}
-
-DeviceKind ParseDeviceKind(std::string_view setting) {
-  if (Normalised(setting) == "none") return DeviceKind::kNone;
-  throw SettingsError("\"" + std::string(setting) +
-                      "\" is not a serial device this machine knows (known: none)");
-}
-
-}  // namespace
-
-std::unique_ptr<SerialDevice> MakeSerialDevice(std::string_view setting, IoLoop&) {
-  switch (ParseDeviceKind(setting)) {
-    case DeviceKind::kNone:
+std::unique_ptr<SerialDevice> MakeSerialDevice(const SerialSetting& setting,
+                                               const DeviceContext& context) {
+  switch (setting.kind) {
+    case SerialDeviceKind::kNone:
       return std::make_unique<NoDevice>();
+    case SerialDeviceKind::kModem:
+      return std::make_unique<VirtualModem>(context, setting);
+    case SerialDeviceKind::kCableConnect:
+    case SerialDeviceKind::kCableListen:
+      return std::make_unique<NullModemCable>(context, setting);
+    case SerialDeviceKind::kHostPort:
+      return std::make_unique<HostSerialPort>(context, setting);
   }
   return std::make_unique<NoDevice>();
-}
-
-void CheckSerialDeviceSetting(std::string_view setting) {
-  ParseDeviceKind(setting);
 }
 
 }  // namespace pc

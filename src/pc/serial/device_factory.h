@@ -1,23 +1,18 @@
 #pragma once
-// Makes the device a machine setting names for a serial port. Devices that
-// need the outside world get the I/O thread.
-//
-// Settings understood: "none" (nothing attached; any case, blanks around it
-// ignored). New kinds of device are added here.
+// Makes the device a port's setting names. Devices that need the outside
+// world get the I/O thread, the machine's wake-up and its clock.
 
 #include <memory>
-#include <string_view>
 
-#include "pc/serial/io_loop.h"
+#include "pc/serial/device_context.h"
 #include "pc/serial/serial_device.h"
+#include "pc/serial_setting.h"
 
 namespace pc {
 
-// Throws SettingsError saying what is wrong with `setting`.
-std::unique_ptr<SerialDevice> MakeSerialDevice(std::string_view setting, IoLoop& ioLoop);
-
-// Checks `setting` without making a device (for reading the settings early);
-// throws SettingsError like MakeSerialDevice.
-void CheckSerialDeviceSetting(std::string_view setting);
+// Throws SettingsError when the device cannot start (an address that cannot
+// be bound, a port that cannot be opened, a phonebook that cannot be read).
+std::unique_ptr<SerialDevice> MakeSerialDevice(const SerialSetting& setting,
+                                               const DeviceContext& context);
 
 }  // namespace pc

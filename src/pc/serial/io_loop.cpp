@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <future>
 #include <system_error>
 #include <utility>
 
@@ -28,6 +31,59 @@ void IoLoop::Post(std::function<void()> task) {
     StartLocked();
   }
   Signal();
+}
+
+void IoLoop::After(double delayMs, std::function<void()> task) {
+  const auto due = std::chrono::steady_clock::now() +
+                   std::chrono::microseconds(static_cast<int64_t>(std::max(0.0, delayMs) * 1000));
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    timers_.emplace(due, std::move(task));
+    StartLocked();
+  }
+  Signal();
+}
+
+void IoLoop::Call(const std::function<void()>& task) {
+  if (OnIoThread()) {
+    task();
+    return;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  bool posted = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) {
+      tasks_.push_back([&task, done] {
+        task();
+        done->set_value();
+      });
+      StartLocked();
+      posted = true;
+    }
+  }
+  if (!posted) {
+    // No callback runs once the loop has stopped: the task is safe here.
+    std::lock_guard dispatch(dispatchMutex_);
+    task();
+    return;
+  }
+  Signal();
+  try {
+    finished.get();
+  } catch (const std::future_error&) {
+    // Stop dropped the task before it ran.
+    std::lock_guard dispatch(dispatchMutex_);
+    task();
+  }
+}
+
+void IoLoop::OffThread(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return;
+  workers_.emplace_back(std::move(work));
 }
 
 void IoLoop::Watch(int descriptor, short events, std::function<void(short)> ready) {
@@ -59,9 +115,22 @@ void IoLoop::Stop() {
   }
   Signal();
   if (thread_.joinable() && !OnIoThread()) thread_.join();
-  std::lock_guard lock(mutex_);
-  tasks_.clear();
-  watches_.clear();
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (std::thread& worker : workers) {
+    if (worker.joinable()) worker.join();
+  }
+  std::vector<std::function<void()>> dropped;
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> droppedTimers;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(tasks_);
+    droppedTimers.swap(timers_);
+    watches_.clear();
+  }
 }
 
 bool IoLoop::OnIoThread() const {
@@ -90,7 +159,7 @@ void IoLoop::Run() {
         polled.push_back({descriptor, entry.events, 0});
       }
     }
-    if (poll(polled.data(), polled.size(), -1) < 0) {
+    if (poll(polled.data(), polled.size(), PollTimeoutMs()) < 0) {
       if (errno == EINTR) continue;
       return;
     }
@@ -99,8 +168,31 @@ void IoLoop::Run() {
       [[maybe_unused]] const ssize_t got = read(wakeDescriptor_, &count, sizeof count);
     }
     RunTasks();
+    RunDueTimers();
     Dispatch(polled);
   }
+}
+
+int IoLoop::PollTimeoutMs() {
+  std::lock_guard lock(mutex_);
+  if (timers_.empty()) return -1;
+  const auto left = timers_.begin()->first - std::chrono::steady_clock::now();
+  const double leftMs = std::chrono::duration<double, std::milli>(left).count();
+  return leftMs <= 0 ? 0 : static_cast<int>(std::ceil(leftMs));
+}
+
+void IoLoop::RunDueTimers() {
+  std::vector<std::function<void()>> due;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    while (!timers_.empty() && timers_.begin()->first <= now && !stopping_) {
+      due.push_back(std::move(timers_.begin()->second));
+      timers_.erase(timers_.begin());
+    }
+  }
+  std::lock_guard dispatch(dispatchMutex_);
+  for (auto& task : due) task();
 }
 
 void IoLoop::RunTasks() {

@@ -7,6 +7,7 @@
 
 #include <sys/poll.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -24,12 +25,20 @@ class IoLoop {
 
   // Runs `task` on the I/O thread, after the tasks posted before it.
   void Post(std::function<void()> task);
+  // Runs `task` on the I/O thread once `delayMs` of real time has passed.
+  void After(double delayMs, std::function<void()> task);
+  // Runs `task` on the I/O thread and returns when it has run (at once when
+  // called on the I/O thread, or when the loop has stopped).
+  void Call(const std::function<void()>& task);
   // From now on calls `ready(revents)` on the I/O thread whenever `descriptor`
   // is ready for `events` (poll(2) flags), replacing an earlier watch of it.
   void Watch(int descriptor, short events, std::function<void(short)> ready);
   // Ends the watch. When it returns on another thread, no callback for the
   // descriptor is running and none will run.
   void Unwatch(int descriptor);
+  // Runs `work` (slow, e.g. a name lookup) on a thread of its own, which Stop
+  // joins; the work hands its result back with Post.
+  void OffThread(std::function<void()> work);
   // Ends the thread; tasks not yet run are dropped. Idempotent.
   void Stop();
 
@@ -45,6 +54,8 @@ class IoLoop {
   void Run();
   void Signal();
   void RunTasks();
+  void RunDueTimers();
+  int PollTimeoutMs();
   void Dispatch(const std::vector<pollfd>& polled);
 
   int wakeDescriptor_ = -1;
@@ -54,6 +65,8 @@ class IoLoop {
   bool stopping_ = false;
   std::vector<std::function<void()>> tasks_;
   std::map<int, WatchEntry> watches_;
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace pc

@@ -8,16 +8,18 @@ namespace pc {
 
 std::size_t SerialBufferedCount(uint16_t base) {
   Machine& machine = CurrentMachine();
+  machine.PumpDevices();
   Uart* uart = machine.serial().UartAt(base);
   if (uart == nullptr) return 0;
   const std::size_t count = uart->BufferedCount();
-  // A poll that finds a byte is no idle spin.
-  if (count > 0) machine.Progress();
+  // A count that stays the same, empty or not, is a loop finding nothing new.
+  machine.PollAnswered(Machine::kBufferPoll + base, static_cast<int>(count), true);
   return count;
 }
 
 std::optional<uint8_t> SerialTakeBuffered(uint16_t base) {
   Machine& machine = CurrentMachine();
+  machine.PumpDevices();
   Uart* uart = machine.serial().UartAt(base);
   if (uart == nullptr) return std::nullopt;
   std::optional<uint8_t> byte = uart->TakeBuffered();

@@ -4,7 +4,10 @@
 // program's control lines, and reports back through a SerialSink the bytes it
 // sends to the program and the state of the modem-status lines.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace pc {
 
@@ -33,6 +36,9 @@ class SerialSink {
   virtual ~SerialSink() = default;
   virtual void ReceiveByte(uint8_t byte) = 0;
   virtual void SetModemStatus(const ModemStatusLines& lines) = 0;
+  // How many bytes ReceiveByte can take now without losing one. A device that
+  // finds 0 is told by SerialDevice::ReceiveRoomFreed when there is room again.
+  virtual std::size_t ReceiveRoom() = 0;
 };
 
 // A device behind a UART. The UART calls these on the machine's thread and
@@ -52,6 +58,21 @@ class SerialDevice {
   // Data terminal ready and request to send, as the modem-control register sets them.
   virtual void ControlLinesChanged(bool dtr, bool rts) = 0;
   virtual void LineSettingsChanged(const LineSettings& settings) = 0;
+
+  // --- For devices that talk to the outside (machine thread) ---
+  // The program made room in the receive buffer after the device found none.
+  virtual void ReceiveRoomFreed() {}
+  // Brings in what came from outside and acts on machine time `nowMs`.
+  virtual void Pump(double /*nowMs*/) {}
+  // The machine time at which the device next wants Pump, if any.
+  virtual std::optional<double> NextDeadlineMs() const { return std::nullopt; }
+  // Whether bytes may come from outside at any moment (a connection is up).
+  virtual bool TalksToOutside() const { return false; }
+  // Where the device listens, "HOST:PORT"; nothing when it does not listen.
+  virtual std::optional<std::string> ListenAddress() const { return std::nullopt; }
+  // Lets what is queued for the outside leave, waiting at most `limitMs` of
+  // real time, before the machine goes.
+  virtual void Flush(double /*limitMs*/) {}
 };
 
 }  // namespace pc

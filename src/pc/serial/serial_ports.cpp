@@ -1,5 +1,6 @@
 #include "pc/serial/serial_ports.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -8,13 +9,13 @@
 
 namespace pc {
 
-SerialPorts::SerialPorts(Host& host, const MachineSettings& settings) {
+SerialPorts::SerialPorts(Host& host, const MachineSettings& settings) : host_(host) {
   for (int i = 0; i < kComPortCount; ++i) {
     uarts_[i] = std::make_unique<Uart>(kComBases[i], kComIrqs[i], [&host] { host.Wake(); });
   }
   for (int i = 0; i < kComPortCount; ++i) {
     try {
-      Attach(i + 1, MakeSerialDevice(settings.com[i], ioLoop_));
+      Attach(i + 1, MakeSerialDevice(settings.com[i], Context(i + 1)));
     } catch (const SettingsError& error) {
       Shutdown();
       throw SettingsError("PALACE_COM" + std::to_string(i + 1) + ": " + error.what());
@@ -22,11 +23,46 @@ SerialPorts::SerialPorts(Host& host, const MachineSettings& settings) {
   }
 }
 
+DeviceContext SerialPorts::Context(int com) {
+  Host* host = &host_;
+  return DeviceContext{ioLoop_, [host] { host->Wake(); }, [host] { return host->NowMs(); }, com};
+}
+
+void SerialPorts::Pump(double nowMs) {
+  for (auto& device : devices_) {
+    if (device) device->Pump(nowMs);
+  }
+}
+
+std::optional<double> SerialPorts::NextDeadlineMs() const {
+  std::optional<double> earliest;
+  for (const auto& device : devices_) {
+    if (!device) continue;
+    const std::optional<double> deadline = device->NextDeadlineMs();
+    if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
+  }
+  return earliest;
+}
+
+bool SerialPorts::TalksToOutside() const {
+  for (const auto& device : devices_) {
+    if (device && device->TalksToOutside()) return true;
+  }
+  return false;
+}
+
 SerialPorts::~SerialPorts() {
   Shutdown();
 }
 
 void SerialPorts::Shutdown() {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto& device : devices_) {
+    if (!device) continue;
+    const double spentMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (spentMs < kFlushLimitMs) device->Flush(kFlushLimitMs - spentMs);
+  }
   // Device callbacks on the I/O thread reach the UARTs: end them first.
   ioLoop_.Stop();
   for (auto& uart : uarts_) uart->Connect(nullptr);

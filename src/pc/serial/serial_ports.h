@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "pc/host.h"
+#include "pc/serial/device_context.h"
 #include "pc/serial/io_loop.h"
 #include "pc/serial/serial_device.h"
 #include "pc/serial/uart.h"
@@ -18,13 +20,16 @@ namespace pc {
 inline constexpr int kComPortCount = 4;
 inline constexpr std::array<uint16_t, kComPortCount> kComBases = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 inline constexpr std::array<int, kComPortCount> kComIrqs = {4, 3, 4, 3};
+inline constexpr double kFlushLimitMs = 1000;
 
 class SerialPorts {
  public:
   // Attaches to each port the device of settings.com; throws SettingsError
-  // naming the PALACE_COMn variable when a setting is malformed.
+  // naming the PALACE_COMn variable when a device cannot start.
   SerialPorts(Host& host, const MachineSettings& settings);
-  ~SerialPorts();  // stops the I/O thread, then detaches the devices
+  // Lets what the devices queued leave (at most kFlushLimitMs in all), stops
+  // the I/O thread, then detaches the devices.
+  ~SerialPorts();
   SerialPorts(const SerialPorts&) = delete;
   SerialPorts& operator=(const SerialPorts&) = delete;
 
@@ -42,11 +47,21 @@ class SerialPorts {
   void Attach(int com, std::unique_ptr<SerialDevice> device);
   SerialDevice& device(int com);
   IoLoop& ioLoop() { return ioLoop_; }
+  // What a device on these ports is given (for devices made outside).
+  DeviceContext Context(int com);
+
+  // The devices bring in what came from outside and act on the time (machine thread).
+  void Pump(double nowMs);
+  // The earliest time a device wants Pump.
+  std::optional<double> NextDeadlineMs() const;
+  // Whether any device has a connection to the outside up.
+  bool TalksToOutside() const;
 
  private:
   Uart* UartFor(uint16_t port);
   void Shutdown();
 
+  Host& host_;
   IoLoop ioLoop_;
   std::array<std::unique_ptr<SerialDevice>, kComPortCount> devices_;
   std::array<std::unique_ptr<Uart>, kComPortCount> uarts_;

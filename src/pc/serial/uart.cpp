@@ -49,7 +49,22 @@ void Uart::Connect(SerialDevice* device) {
 }
 
 uint8_t Uart::Read(uint16_t offset) {
-  std::lock_guard lock(mutex_);
+  if (offset != kUartData) {
+    std::lock_guard lock(mutex_);
+    return ReadLocked(offset);
+  }
+  bool freed;
+  uint8_t value;
+  {
+    std::lock_guard lock(mutex_);
+    value = ReadLocked(offset);
+    freed = TakeRoomFreedLocked();
+  }
+  TellRoomFreed(freed);
+  return value;
+}
+
+uint8_t Uart::ReadLocked(uint16_t offset) {
   const bool dlab = (lcr_ & kLcrDivisorLatch) != 0;
   switch (offset) {
     case kUartData:
@@ -92,7 +107,7 @@ void Uart::Write(uint16_t offset, uint8_t value) {
   bool linesChanged = false;
   bool settingsChanged = false;
   std::optional<uint8_t> transmitted;
-  bool dtr, rts;
+  bool dtr, rts, freed;
   LineSettings settings;
   {
     std::lock_guard lock(mutex_);
@@ -100,12 +115,15 @@ void Uart::Write(uint16_t offset, uint8_t value) {
     dtr = (mcr_ & kMcrDtr) != 0;
     rts = (mcr_ & kMcrRts) != 0;
     settings = CurrentLineSettings();
+    freed = TakeRoomFreedLocked();
+    if (transmitted && keepLog_) sentLog_.push_back(static_cast<char>(*transmitted));
   }
   // The device is told outside the lock: it may call the sink back at once.
   if (device_ == nullptr) return;
   if (linesChanged) device_->ControlLinesChanged(dtr, rts);
   if (settingsChanged) device_->LineSettingsChanged(settings);
   if (transmitted) device_->TransmitByte(*transmitted);
+  TellRoomFreed(freed);
 }
 
 void Uart::WriteLocked(uint16_t offset, uint8_t value, bool& linesChanged, bool& settingsChanged,
@@ -190,13 +208,71 @@ std::size_t Uart::BufferedCount() {
 }
 
 std::optional<uint8_t> Uart::TakeBuffered() {
-  std::lock_guard lock(mutex_);
-  return buffer_.Pop();
+  std::optional<uint8_t> byte;
+  bool freed;
+  {
+    std::lock_guard lock(mutex_);
+    byte = buffer_.Pop();
+    freed = TakeRoomFreedLocked();
+  }
+  TellRoomFreed(freed);
+  return byte;
 }
 
 void Uart::DiscardBuffered() {
+  bool freed;
+  {
+    std::lock_guard lock(mutex_);
+    buffer_.Clear();
+    freed = TakeRoomFreedLocked();
+  }
+  TellRoomFreed(freed);
+}
+
+std::size_t Uart::RoomLocked() const {
+  if (ReceiveInterruptOn()) return buffer_.capacity() - buffer_.size();
+  return dataReady_ ? 0 : 1;
+}
+
+bool Uart::TakeRoomFreedLocked() {
+  if (!roomWanted_ || RoomLocked() == 0) return false;
+  roomWanted_ = false;
+  return true;
+}
+
+// Called outside the lock: the device may deliver at once.
+void Uart::TellRoomFreed(bool freed) {
+  if (freed && device_ != nullptr) device_->ReceiveRoomFreed();
+}
+
+std::size_t Uart::ReceiveRoom() {
   std::lock_guard lock(mutex_);
-  buffer_.Clear();
+  const std::size_t room = RoomLocked();
+  if (room == 0) roomWanted_ = true;
+  return room;
+}
+
+ModemStatusLines Uart::lines() {
+  std::lock_guard lock(mutex_);
+  return ModemStatusLines{.cts = (msrLines_ & kMsrCts) != 0,
+                          .dsr = (msrLines_ & kMsrDsr) != 0,
+                          .ri = (msrLines_ & kMsrRi) != 0,
+                          .dcd = (msrLines_ & kMsrDcd) != 0};
+}
+
+void Uart::KeepLog() {
+  std::lock_guard lock(mutex_);
+  keepLog_ = true;
+}
+
+std::string Uart::SentLog() {
+  std::lock_guard lock(mutex_);
+  return sentLog_;
+}
+
+std::string Uart::ReceivedLog() {
+  std::lock_guard lock(mutex_);
+  return receivedLog_;
 }
 
 std::size_t Uart::BufferOverflows() {
@@ -207,6 +283,7 @@ std::size_t Uart::BufferOverflows() {
 void Uart::ReceiveByte(uint8_t byte) {
   {
     std::lock_guard lock(mutex_);
+    if (keepLog_) receivedLog_.push_back(static_cast<char>(byte));
     if (ReceiveInterruptOn()) {
       if (!buffer_.Push(byte)) ++overflows_;
     } else {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "pc/serial/ring_buffer.h"
 #include "pc/serial/serial_device.h"
@@ -87,16 +88,30 @@ class Uart : public SerialSink {
   void DiscardBuffered();
   // Bytes the receive buffer had no room for since the port was made.
   std::size_t BufferOverflows();
+  // The input lines as they stand, without touching the delta bits.
+  ModemStatusLines lines();
+
+  // A log of every byte the program sent and the device delivered from now
+  // on (for scripts), whatever the device.
+  void KeepLog();
+  std::string SentLog();
+  std::string ReceivedLog();
 
   // SerialSink: the device side.
   void ReceiveByte(uint8_t byte) override;
   void SetModemStatus(const ModemStatusLines& lines) override;
+  std::size_t ReceiveRoom() override;
 
  private:
   bool ReceiveInterruptOn() const;
   void TakeHeldByteIntoBuffer();
   uint8_t InterruptId() const;
   LineSettings CurrentLineSettings() const;
+  uint8_t ReadLocked(uint16_t offset);
+  std::size_t RoomLocked() const;
+  // Whether a device that found no room should hear that there is some now.
+  bool TakeRoomFreedLocked();
+  void TellRoomFreed(bool freed);
   void WriteLocked(uint16_t offset, uint8_t value, bool& linesChanged, bool& settingsChanged,
                    std::optional<uint8_t>& transmitted);
 
@@ -119,6 +134,10 @@ class Uart : public SerialSink {
   uint8_t msrDeltas_ = 0;        // bits 0-3, cleared by reading the MSR
   RingBuffer<uint8_t, kReceiveBufferBytes> buffer_;
   std::size_t overflows_ = 0;
+  bool roomWanted_ = false;
+  bool keepLog_ = false;
+  std::string sentLog_;
+  std::string receivedLog_;
 };
 
 }  // namespace pc

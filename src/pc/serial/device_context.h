@@ -1,0 +1,17 @@
+#pragma once
+// What a device that talks to the outside is given by its port.
+
+#include <functional>
+
+#include "pc/serial/io_loop.h"
+
+namespace pc {
+
+struct DeviceContext {
+  IoLoop& loop;
+  std::function<void()> wake;     // ends the machine's idle wait; any thread
+  std::function<double()> nowMs;  // machine time; the machine's thread
+  int com = 1;                    // 1 to 4, for messages
+};
+
+}  // namespace pc

@@ -1,0 +1,200 @@
+#include "pc/serial/null_modem_cable.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "pc/settings.h"
+
+namespace pc {
+
+namespace {
+
+constexpr double kReplugMs = 1000;
+constexpr double kCloseLimitMs = 1000;
+
+}  // namespace
+
+std::string NullModemFraming::EncodeData(uint8_t byte) {
+  if (byte == kFramingEscape) return std::string(2, static_cast<char>(kFramingEscape));
+  return std::string(1, static_cast<char>(byte));
+}
+
+std::string NullModemFraming::EncodeLines(bool dtr, bool rts) {
+  const uint8_t state = static_cast<uint8_t>((dtr ? kLineStateDtr : 0) | (rts ? kLineStateRts : 0));
+  return {static_cast<char>(kFramingEscape), static_cast<char>(state)};
+}
+
+void NullModemFraming::Decode(std::string_view bytes, std::string& data,
+                              std::optional<uint8_t>& lines) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (escaped_) {
+      escaped_ = false;
+      if (byte == kFramingEscape) {
+        data.push_back(c);
+      } else {
+        lines = byte;
+      }
+    } else if (byte == kFramingEscape) {
+      escaped_ = true;
+    } else {
+      data.push_back(c);
+    }
+  }
+}
+
+NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting& setting)
+    : context_(context),
+      setting_(setting),
+      events_(std::make_shared<Mailbox<Event>>(context.wake)) {
+  if (setting_.kind != SerialDeviceKind::kCableListen) return;
+  std::string error;
+  listener_ = Listen(
+      context_.loop, setting_.address,
+      [events = events_](int descriptor) { events->Push({Event::kPlugged, descriptor}); }, error);
+  if (!listener_) {
+    throw SettingsError("cannot listen on " + AddressText(setting_.address) + ": " + error);
+  }
+}
+
+NullModemCable::~NullModemCable() {
+  listener_.reset();
+  dial_.reset();
+  for (const Event& event : events_->TakeAll()) {
+    if (event.descriptor >= 0) close(event.descriptor);
+  }
+}
+
+void NullModemCable::Attach(SerialSink& sink) {
+  sink_ = &sink;
+  ShowLines();
+  if (setting_.kind == SerialDeviceKind::kCableConnect) Plug();
+}
+
+void NullModemCable::Detach() {
+  sink_ = nullptr;
+  dial_.reset();
+  if (connection_) connection_->Close(kCloseLimitMs);
+  connection_.reset();
+}
+
+void NullModemCable::Plug() {
+  dial_ = Dial(context_.loop, setting_.address,
+               [events = events_](DialOutcome outcome, int descriptor) {
+                 if (outcome == DialOutcome::kConnected) {
+                   events->Push({Event::kPlugged, descriptor});
+                 } else {
+                   events->Push({Event::kFailed, -1});
+                 }
+               });
+}
+
+void NullModemCable::Plugged(int descriptor) {
+  if (connection_ || sink_ == nullptr) {
+    close(descriptor);  // one far end at a time
+    return;
+  }
+  dial_.reset();
+  connection_ = Connection::Start(context_.loop, descriptor, true, context_.wake);
+  framing_ = NullModemFraming();
+  farLines_ = 0;
+  if (setting_.dosbox) connection_->Send(NullModemFraming::EncodeLines(dtr_, rts_));
+  ShowLines();
+}
+
+void NullModemCable::Unplugged() {
+  connection_.reset();
+  pending_.clear();
+  ShowLines();
+  if (setting_.kind == SerialDeviceKind::kCableConnect && sink_ != nullptr) {
+    context_.loop.After(kReplugMs, [events = events_] { events->Push({Event::kRetry, -1}); });
+  }
+}
+
+void NullModemCable::Pump(double) {
+  for (const Event& event : events_->TakeAll()) {
+    switch (event.kind) {
+      case Event::kPlugged:
+        Plugged(event.descriptor);
+        break;
+      case Event::kFailed:
+        dial_.reset();
+        if (sink_ != nullptr) {
+          context_.loop.After(kReplugMs, [events = events_] { events->Push({Event::kRetry, -1}); });
+        }
+        break;
+      case Event::kRetry:
+        if (!connection_ && sink_ != nullptr) Plug();
+        break;
+    }
+  }
+  Feed();
+  if (connection_ && connection_->ended() && !connection_->HasReceived() && pending_.empty()) {
+    Unplugged();
+  }
+}
+
+void NullModemCable::Feed() {
+  if (sink_ == nullptr) return;
+  for (;;) {
+    std::size_t room = sink_->ReceiveRoom();
+    while (room > 0 && !pending_.empty()) {
+      sink_->ReceiveByte(static_cast<uint8_t>(pending_.front()));
+      pending_.erase(0, 1);
+      --room;
+    }
+    if (room == 0 || !connection_) return;
+    const std::string bytes = connection_->TakeReceived(room);
+    if (bytes.empty()) return;
+    std::optional<uint8_t> lines;
+    if (setting_.dosbox) {
+      framing_.Decode(bytes, pending_, lines);
+    } else {
+      pending_ = bytes;
+    }
+    if (lines) {
+      farLines_ = *lines;
+      ShowLines();
+    }
+  }
+}
+
+void NullModemCable::ShowLines() {
+  if (sink_ == nullptr) return;
+  const bool plugged = connection_ != nullptr;
+  ModemStatusLines lines;
+  if (setting_.dosbox) {
+    lines.cts = plugged && (farLines_ & kLineStateRts) != 0;
+    lines.dsr = lines.dcd = plugged && (farLines_ & kLineStateDtr) != 0;
+  } else {
+    lines.cts = lines.dsr = lines.dcd = plugged;
+  }
+  sink_->SetModemStatus(lines);
+}
+
+void NullModemCable::TransmitByte(uint8_t byte) {
+  if (!connection_) return;  // nothing at the other end of the wire
+  if (setting_.dosbox) {
+    connection_->Send(NullModemFraming::EncodeData(byte));
+  } else {
+    connection_->Send(std::string(1, static_cast<char>(byte)));
+  }
+}
+
+void NullModemCable::ControlLinesChanged(bool dtr, bool rts) {
+  dtr_ = dtr;
+  rts_ = rts;
+  if (setting_.dosbox && connection_) connection_->Send(NullModemFraming::EncodeLines(dtr, rts));
+}
+
+std::optional<std::string> NullModemCable::ListenAddress() const {
+  if (!listener_) return std::nullopt;
+  return listener_->address();
+}
+
+void NullModemCable::Flush(double limitMs) {
+  if (connection_) connection_->Flush(limitMs);
+}
+
+}  // namespace pc

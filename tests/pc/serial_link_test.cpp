@@ -1,0 +1,366 @@
+// The devices that talk to the outside, over real loopback TCP and a pty:
+// two modems calling each other, the null-modem cable raw and framed, a host
+// port, and what must hold for every one of them: nothing lost, nothing
+// blocked, a second caller turned away, the far end's end seen.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "pc/serial/serial_ports.h"
+#include "serial_station.h"
+
+namespace pc {
+namespace {
+
+using testing_support::PumpUntil;
+using testing_support::Station;
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+  return bytes;
+}
+
+int PortOf(const std::string& address) {
+  return std::atoi(address.substr(address.rfind(':') + 1).c_str());
+}
+
+// A plain TCP peer for looking at the wire; -1 when the connect failed.
+int ConnectRaw(const std::string& address) {
+  const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<uint16_t>(PortOf(address)));
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(descriptor, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+// Reads until `count` bytes came, the peer closed, or 10 s passed.
+std::string ReadRaw(int descriptor, std::size_t count) {
+  std::string got;
+  while (got.size() < count) {
+    pollfd ready{descriptor, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    char chunk[512];
+    const ssize_t n = read(descriptor, chunk, sizeof chunk);  // a socket or a pty
+    if (n <= 0) break;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// Whether the peer closes the connection within 10 s (reading what comes).
+bool ClosedByPeer(int descriptor) {
+  for (;;) {
+    pollfd ready{descriptor, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) return false;
+    char chunk[512];
+    if (recv(descriptor, chunk, sizeof chunk, 0) <= 0) return true;
+  }
+}
+
+// The text `a` received after its first "CONNECT ..." line.
+std::string AfterConnect(const Station& station) {
+  const std::size_t connect = station.received.find("CONNECT");
+  if (connect == std::string::npos) return "";
+  const std::size_t lineEnd = station.received.find("\r\n", connect);
+  if (lineEnd == std::string::npos) return "";
+  return station.received.substr(lineEnd + 2);
+}
+
+struct ModemPair {
+  explicit ModemPair(bool answerWithAta)
+      : answering("modem:listen=127.0.0.1:0"), calling("modem:listen=off") {
+    answering.Open();
+    calling.Open();
+    if (!answerWithAta) answering.Send("ATS0=1\r");
+    calling.Send("ATD127.0.0.1:" + std::to_string(PortOf(answering.Address())) + "\r");
+    if (answerWithAta) {
+      EXPECT_TRUE(PumpUntil({&answering, &calling}, [&] {
+        answering.Take();
+        return answering.received.find("RING") != std::string::npos;
+      }));
+      answering.Send("ATA\r");
+    }
+    connected = PumpUntil({&answering, &calling}, [&] {
+      answering.Take();
+      calling.Take();
+      return answering.Carrier() && calling.Carrier() &&
+             calling.received.find("CONNECT") != std::string::npos &&
+             answering.received.find("CONNECT") != std::string::npos;
+    });
+  }
+  Station answering;
+  Station calling;
+  bool connected = false;
+};
+
+TEST(VirtualModem, TwoModemsCallEachOtherAndPassEveryByteBothWays) {
+  for (const bool ata : {true, false}) {
+    SCOPED_TRACE(ata ? "answered with ATA" : "answered with S0=1");
+    ModemPair pair(ata);
+    ASSERT_TRUE(pair.connected) << pair.calling.received << " / " << pair.answering.received;
+    const std::string bytes = AllBytes();
+    pair.calling.Send(bytes);
+    pair.answering.Send(bytes);
+    EXPECT_TRUE(PumpUntil({&pair.answering, &pair.calling}, [&] {
+      pair.answering.Take();
+      pair.calling.Take();
+      return AfterConnect(pair.answering).size() >= 256 && AfterConnect(pair.calling).size() >= 256;
+    }));
+    EXPECT_EQ(AfterConnect(pair.answering), bytes);
+    EXPECT_EQ(AfterConnect(pair.calling), bytes);
+  }
+}
+
+TEST(VirtualModem, TheFarEndHangingUpIsSeenAsNoCarrier) {
+  ModemPair pair(false);
+  ASSERT_TRUE(pair.connected);
+  pair.calling.SetControlLines(false, true);  // &D2: DTR dropped hangs up
+  EXPECT_TRUE(PumpUntil({&pair.answering, &pair.calling}, [&] {
+    pair.answering.Take();
+    return !pair.answering.Carrier() &&
+           AfterConnect(pair.answering).find("NO CARRIER") != std::string::npos;
+  })) << AfterConnect(pair.answering);
+}
+
+TEST(VirtualModem, ASecondCallerWhileOnLineIsClosedAtOnce) {
+  ModemPair pair(false);
+  ASSERT_TRUE(pair.connected);
+  const int third = ConnectRaw(pair.answering.Address());
+  ASSERT_GE(third, 0);
+  EXPECT_TRUE(PumpUntil({&pair.answering}, [&] {
+    pollfd ready{third, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+  }));
+  EXPECT_TRUE(ClosedByPeer(third));
+  close(third);
+  EXPECT_TRUE(pair.answering.Carrier());  // the call goes on
+}
+
+TEST(VirtualModem, DiallingARefusedPortIsBusy) {
+  // A port that was just free and is closed again refuses.
+  Station closed("listen:127.0.0.1:0");
+  const std::string address = closed.Address();
+  closed.ports.Attach(1, nullptr);  // stops listening
+  Station caller("modem:listen=off");
+  caller.Open();
+  caller.Send("ATD" + address + "\r");
+  EXPECT_TRUE(PumpUntil({&caller}, [&] {
+    caller.Take();
+    return caller.received.find("BUSY") != std::string::npos;
+  })) << caller.received;
+}
+
+TEST(VirtualModem, ADefaultAddressThatIsTakenCostsOnlyAnswering) {
+  Station first("listen:127.0.0.1:0");
+  MachineSettings settings;
+  settings.com[0] = ParseSerialSetting(1, "modem");
+  settings.com[0].address = {"127.0.0.1", static_cast<uint16_t>(PortOf(first.Address()))};
+  testing_support::RealTimeHost host;
+  testing::internal::CaptureStderr();
+  SerialPorts ports(host, settings);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("COM1"), std::string::npos) << said;
+  EXPECT_NE(said.find("dial"), std::string::npos) << said;
+  EXPECT_EQ(ports.device(1).ListenAddress(), std::nullopt);
+}
+
+struct CablePair {
+  explicit CablePair(const std::string& framing)
+      : listening("listen:127.0.0.1:0" + framing),
+        connecting("tcp:" + listening.Address() + framing) {
+    listening.Open();
+    connecting.Open();
+    plugged = PumpUntil({&listening, &connecting},
+                        [&] { return listening.Carrier() && connecting.Carrier(); });
+  }
+  Station listening;
+  Station connecting;
+  bool plugged = false;
+};
+
+TEST(NullModemCable, APairPassesEveryByteBothWaysRawAndFramed) {
+  for (const std::string framing : {"", ",dosbox"}) {
+    SCOPED_TRACE(framing);
+    CablePair pair(framing);
+    ASSERT_TRUE(pair.plugged);
+    const std::string bytes = AllBytes() + AllBytes();
+    pair.listening.Send(bytes);
+    pair.connecting.Send(bytes);
+    EXPECT_TRUE(PumpUntil({&pair.listening, &pair.connecting}, [&] {
+      pair.listening.Take();
+      pair.connecting.Take();
+      return pair.listening.received.size() >= bytes.size() &&
+             pair.connecting.received.size() >= bytes.size();
+    }));
+    EXPECT_EQ(pair.listening.received, bytes);
+    EXPECT_EQ(pair.connecting.received, bytes);
+  }
+}
+
+TEST(NullModemCable, WithFramingTheFarDtrIsTheCarrierAndRtsIsClearToSend) {
+  CablePair pair(",dosbox");
+  ASSERT_TRUE(pair.plugged);
+  pair.listening.SetControlLines(false, true);
+  EXPECT_TRUE(PumpUntil({&pair.listening, &pair.connecting},
+                        [&] { return !pair.connecting.uart.lines().dcd; }));
+  EXPECT_FALSE(pair.connecting.uart.lines().dsr);
+  EXPECT_TRUE(pair.connecting.uart.lines().cts);
+  pair.listening.SetControlLines(true, false);
+  EXPECT_TRUE(PumpUntil({&pair.listening, &pair.connecting}, [&] {
+    return pair.connecting.uart.lines().dcd && !pair.connecting.uart.lines().cts;
+  }));
+}
+
+TEST(NullModemCable, TheWireCarriesDoubledFfAndLineStateBytes) {
+  Station cable("listen:127.0.0.1:0,dosbox");
+  cable.Open();
+  const int peer = ConnectRaw(cable.Address());
+  ASSERT_GE(peer, 0);
+  ASSERT_TRUE(PumpUntil({&cable}, [&] { return cable.ports.device(1).TalksToOutside(); }));
+  // Plugging in tells the far end this end's lines: DTR and RTS on.
+  EXPECT_EQ(ReadRaw(peer, 2), "\xFF\x03");
+  cable.Send("a\xFF" "b");
+  EXPECT_EQ(ReadRaw(peer, 4), "a\xFF\xFF" "b");
+  cable.SetControlLines(false, true);
+  EXPECT_EQ(ReadRaw(peer, 2), std::string("\xFF\x01", 2));
+  const std::string wire = "x\xFF\xFFy\xFF\x02z";
+  ASSERT_EQ(send(peer, wire.data(), wire.size(), MSG_NOSIGNAL), static_cast<ssize_t>(wire.size()));
+  EXPECT_TRUE(PumpUntil({&cable}, [&] {
+    cable.Take();
+    return cable.received.size() >= 4;
+  }));
+  EXPECT_EQ(cable.received, "x\xFFyz");
+  EXPECT_TRUE(cable.uart.lines().dcd);
+  EXPECT_TRUE(cable.uart.lines().dsr);
+  EXPECT_FALSE(cable.uart.lines().cts);
+  close(peer);
+}
+
+TEST(NullModemCable, ASecondFarEndIsRefusedWhileOneIsPluggedIn) {
+  CablePair pair("");
+  ASSERT_TRUE(pair.plugged);
+  const int second = ConnectRaw(pair.listening.Address());
+  ASSERT_GE(second, 0);
+  EXPECT_TRUE(PumpUntil({&pair.listening}, [&] {
+    pollfd ready{second, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+  }));
+  EXPECT_TRUE(ClosedByPeer(second));
+  close(second);
+  EXPECT_TRUE(pair.listening.Carrier());
+}
+
+TEST(NullModemCable, TheFarEndClosingIsSeenAndTheCableIsPluggedInAgain) {
+  auto listening = std::make_unique<Station>("listen:127.0.0.1:0");
+  const std::string address = listening->Address();
+  Station connecting("tcp:" + address);
+  connecting.Open();
+  listening->Open();
+  ASSERT_TRUE(PumpUntil({listening.get(), &connecting}, [&] { return connecting.Carrier(); }));
+  // Sending into a line the far end has closed raises no SIGPIPE: this test
+  // process would end if it did.
+  listening.reset();
+  connecting.Send(std::string(100000, 'z'));
+  EXPECT_TRUE(PumpUntil({&connecting}, [&] { return !connecting.Carrier(); }));
+  connecting.Send("still here");
+  Station again("listen:" + address);
+  again.Open();
+  EXPECT_TRUE(PumpUntil({&again, &connecting}, [&] { return connecting.Carrier(); }));
+}
+
+TEST(NullModemCable, FiveThousandBytesWaitWhileTheProgramReadsNothing) {
+  CablePair pair("");
+  ASSERT_TRUE(pair.plugged);
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+  pair.connecting.Send(bytes);
+  // The program reads nothing until its buffer is full.
+  EXPECT_TRUE(PumpUntil({&pair.listening, &pair.connecting}, [&] {
+    return pair.listening.uart.BufferedCount() == kReceiveBufferBytes;
+  }));
+  EXPECT_TRUE(PumpUntil({&pair.listening, &pair.connecting}, [&] {
+    pair.listening.Take();
+    return pair.listening.received.size() >= bytes.size();
+  }));
+  EXPECT_EQ(pair.listening.received, bytes);
+  EXPECT_EQ(pair.listening.uart.BufferOverflows(), 0u);
+}
+
+class HostSerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    path_ = ptsname(master_);
+  }
+  void TearDown() override {
+    if (master_ >= 0) close(master_);
+  }
+  int master_ = -1;
+  std::string path_;
+};
+
+TEST_F(HostSerialPortTest, BytesPassBothWaysThroughAPtyCountedAsConnected) {
+  Station port(path_);
+  port.Open();
+  EXPECT_TRUE(PumpUntil({&port}, [&] { return port.Carrier(); }));
+  const std::string bytes = AllBytes();
+  port.Send(bytes);
+  EXPECT_EQ(ReadRaw(master_, bytes.size()), bytes);
+  ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  EXPECT_TRUE(PumpUntil({&port}, [&] {
+    port.Take();
+    return port.received.size() >= bytes.size();
+  }));
+  EXPECT_EQ(port.received, bytes);
+}
+
+TEST_F(HostSerialPortTest, CarrierSources) {
+  struct Case {
+    const char* option;
+    bool carrier;
+  };
+  for (const Case c : {Case{"", true}, Case{",carrier=auto", true}, Case{",carrier=line", false},
+                       Case{",carrier=on", true}}) {
+    Station port(path_ + c.option);
+    port.Open();
+    port.Pump();
+    EXPECT_EQ(port.Carrier(), c.carrier) << c.option;
+  }
+}
+
+TEST(SerialDevices, WhatIsQueuedLeavesBeforeTheMachineGoes) {
+  Station listening("listen:127.0.0.1:0");
+  listening.Open();
+  auto connecting = std::make_unique<Station>("tcp:" + listening.Address());
+  connecting->Open();
+  ASSERT_TRUE(
+      PumpUntil({&listening, connecting.get()}, [&] { return connecting->Carrier(); }));
+  const std::string last(3000, '\x84');
+  connecting->Send(last);
+  connecting.reset();  // quitting: the ports shut down at once
+  EXPECT_TRUE(PumpUntil({&listening}, [&] {
+    listening.Take();
+    return !listening.Carrier();
+  }));
+  EXPECT_EQ(listening.received, last);
+}
+
+}  // namespace
+}  // namespace pc

@@ -136,6 +136,21 @@ TEST(VirtualModem, TheFarEndHangingUpIsSeenAsNoCarrier) {
   })) << AfterConnect(pair.answering);
 }
 
+TEST(VirtualModem, TheLastByteBeforeAHangUpStillLeaves) {
+  // A quitting program sends its last message and closes the port at once.
+  for (int run = 0; run < 20; ++run) {
+    ModemPair pair(false);
+    ASSERT_TRUE(pair.connected);
+    pair.calling.Send("\x84");
+    pair.calling.SetControlLines(false, true);
+    EXPECT_TRUE(PumpUntil({&pair.answering, &pair.calling}, [&] {
+      pair.answering.Take();
+      return !pair.answering.Carrier();
+    }));
+    EXPECT_EQ(AfterConnect(pair.answering).substr(0, 1), "\x84") << "run " << run;
+  }
+}
+
 TEST(VirtualModem, ASecondCallerWhileOnLineIsClosedAtOnce) {
   ModemPair pair(false);
   ASSERT_TRUE(pair.connected);
@@ -233,8 +248,12 @@ TEST(NullModemCable, TheWireCarriesDoubledFfAndLineStateBytes) {
   ASSERT_TRUE(PumpUntil({&cable}, [&] { return cable.ports.device(1).TalksToOutside(); }));
   // Plugging in tells the far end this end's lines: DTR and RTS on.
   EXPECT_EQ(ReadRaw(peer, 2), "\xFF\x03");
-  cable.Send("a\xFF" "b");
-  EXPECT_EQ(ReadRaw(peer, 4), "a\xFF\xFF" "b");
+  cable.Send(
+      "a\xFF"
+      "b");
+  EXPECT_EQ(ReadRaw(peer, 4),
+            "a\xFF\xFF"
+            "b");
   cable.SetControlLines(false, true);
   EXPECT_EQ(ReadRaw(peer, 2), std::string("\xFF\x01", 2));
   const std::string wire = "x\xFF\xFFy\xFF\x02z";
@@ -350,8 +369,7 @@ TEST(SerialDevices, WhatIsQueuedLeavesBeforeTheMachineGoes) {
   listening.Open();
   auto connecting = std::make_unique<Station>("tcp:" + listening.Address());
   connecting->Open();
-  ASSERT_TRUE(
-      PumpUntil({&listening, connecting.get()}, [&] { return connecting->Carrier(); }));
+  ASSERT_TRUE(PumpUntil({&listening, connecting.get()}, [&] { return connecting->Carrier(); }));
   const std::string last(3000, '\x84');
   connecting->Send(last);
   connecting.reset();  // quitting: the ports shut down at once

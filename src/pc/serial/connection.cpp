@@ -87,16 +87,13 @@ bool Connection::HasReceived() {
 }
 
 void Connection::Close(double limitMs) {
-  std::weak_ptr<Connection> weak = weak_from_this();
-  loop_.Post([weak, limitMs] {
-    auto self = weak.lock();
-    if (!self) return;
+  // The owner lets go right after this call: the tasks hold the stream until
+  // what it still has to send has left, or the limit is reached.
+  loop_.Post([self = shared_from_this(), limitMs] {
     self->closing_ = true;
     self->WriteSome();
     if (self->descriptor_ < 0) return;
-    self->loop_.After(limitMs, [weak] {
-      if (auto late = weak.lock()) late->Finish();
-    });
+    self->loop_.After(limitMs, [self] { self->Finish(); });
   });
 }
 
@@ -146,7 +143,8 @@ void Connection::ReadSome() {
       break;
     }
     const std::size_t want = std::min(room, sizeof chunk);
-    const ssize_t got = isSocket_ ? recv(descriptor_, chunk, want, 0) : read(descriptor_, chunk, want);
+    const ssize_t got =
+        isSocket_ ? recv(descriptor_, chunk, want, 0) : read(descriptor_, chunk, want);
     if (got > 0) {
       std::lock_guard lock(mutex_);
       inbox_.append(chunk, static_cast<std::size_t>(got));
@@ -168,8 +166,9 @@ void Connection::WriteSome() {
   {
     std::lock_guard lock(mutex_);
     while (!outbox_.empty()) {
-      const ssize_t put = isSocket_ ? send(descriptor_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL)
-                                    : write(descriptor_, outbox_.data(), outbox_.size());
+      const ssize_t put = isSocket_
+                              ? send(descriptor_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL)
+                              : write(descriptor_, outbox_.data(), outbox_.size());
       if (put > 0) {
         outbox_.erase(0, static_cast<std::size_t>(put));
         continue;

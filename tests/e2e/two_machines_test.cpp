@@ -20,6 +20,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -144,12 +145,18 @@ void GreenSays(Scripts& s, const std::string& text) {
 // The call, from the set-up on both sides to a message that crossed. The
 // gate on green's COM2 opens (plugged in) or closes when red is ready.
 void Connect(Scripts& s, Line line, bool gateOpens, const std::string& marker) {
+  // On the cable red's carrier is green's port: after a hang-up red waits
+  // until green has closed it, or its new link would see that as a loss.
+  if (line == Line::kCable) s.red.AwaitCarrier(false);
   s.red.SetUp("r");
   if (line == Line::kModems) {
     s.red.Key("c").Type("ATS0=1").Key("Enter").Await("OK").Key("Esc");
   }
   s.red.Line("text " + marker);
-  s.green.AwaitCarrier(gateOpens, 2).SetUp("g");
+  s.green.AwaitCarrier(gateOpens, 2);
+  // On the cable, red's port open is green's carrier.
+  if (line == Line::kCable) s.green.AwaitCarrier(true);
+  s.green.SetUp("g");
   if (line == Line::kModems) {
     s.green.Key("e").Type("ATD 555-0001").Key("Enter").Await("CONNECT").AwaitCarrier(true);
     s.red.AwaitCarrier(true);
@@ -225,7 +232,7 @@ void GiveUp(Scripts& s) {
 
 // Red quits the modem; green sees the line go down.
 void HangUp(Scripts& s) {
-  s.red.Key("m").Key("y").Line("serial COM1 sent red_sent.bin");
+  s.red.Key("m").Key("y");
   s.green.Await("\x84").Line("text green_hung_up.txt");
 }
 
@@ -239,7 +246,9 @@ void FarEndKilled(Scripts& s) {
 
 Scripts WholeRun(Line line) {
   Scripts s;
-  s.red.Line("serial COM1 address red.addr");
+  // The side that listens writes where: red's modem takes the call, green's
+  // end of the cable is where red's end plugs in.
+  (line == Line::kModems ? s.red : s.green).Line("serial COM1 address listen.addr");
   s.green.Line("serial COM2 address gate.addr");
   Connect(s, line, true, "ready1.txt");
   PlayMoves(s);
@@ -297,7 +306,8 @@ class TwoMachinesTest : public ::testing::Test {
       waitpid(pid, nullptr, 0);
     }
     if (gate_ >= 0) close(gate_);
-    if (!HasFailure()) fs::remove_all(folder_);
+    // Kept for a look when the run failed, or when PALACE_KEEP_RUNS is set.
+    if (!HasFailure() && std::getenv("PALACE_KEEP_RUNS") == nullptr) fs::remove_all(folder_);
   }
 
   fs::path Red(const std::string& name) const { return folder_ / "red" / name; }
@@ -353,25 +363,46 @@ class TwoMachinesTest : public ::testing::Test {
 
   std::string Output(const fs::path& folder) { return ReadFile(folder / "output"); }
 
+  // The address the listening side wrote.
+  std::string ListenAddress(const fs::path& folder) {
+    EXPECT_TRUE(WaitForFile(folder / "listen.addr")) << Output(folder);
+    std::string address = ReadFile(folder / "listen.addr");
+    while (!address.empty() && std::isspace(static_cast<unsigned char>(address.back()))) {
+      address.pop_back();
+    }
+    return address;
+  }
+
+  // Starts the two copies, the listening one first. With the cable's line
+  // state on the wire, the carrier is the far end's DTR: neither copy starts
+  // on a live line, so both go into the set-up by their own M.
+  std::pair<pid_t, pid_t> StartBoth(Line line, const Scripts& scripts) {
+    const std::string gate = "PALACE_COM2=listen:127.0.0.1:0";
+    if (line == Line::kModems) {
+      const pid_t red =
+          Start(folder_ / "red", scripts.red.Text(), {"PALACE_COM1=modem:listen=127.0.0.1:0"});
+      std::ofstream(Green("book"))
+          << "# the red copy\n555-0001 " << ListenAddress(folder_ / "red") << "\n";
+      const pid_t green = Start(folder_ / "green", scripts.green.Text(),
+                                {"PALACE_COM1=modem:listen=off,phonebook=book", gate});
+      return {red, green};
+    }
+    const pid_t green = Start(folder_ / "green", scripts.green.Text(),
+                              {"PALACE_COM1=listen:127.0.0.1:0,dosbox", gate});
+    const pid_t red = Start(folder_ / "red", scripts.red.Text(),
+                            {"PALACE_COM1=tcp:" + ListenAddress(folder_ / "green") + ",dosbox"});
+    return {red, green};
+  }
+
   void Run(Line line) {
-    const Scripts scripts = WholeRun(line);
-    const std::string listen = line == Line::kModems ? "PALACE_COM1=modem:listen=127.0.0.1:0"
-                                                     : "PALACE_COM1=listen:127.0.0.1:0";
-    const pid_t red = Start(folder_ / "red", scripts.red.Text(), {listen});
-    ASSERT_TRUE(WaitForFile(Red("red.addr"))) << Output(folder_ / "red");
-    const std::string redAddress = ReadFile(Red("red.addr"));
-    std::ofstream(Green("book")) << "# the red copy\n555-0001 " << redAddress << "\n";
-    const std::string call = line == Line::kModems ? "PALACE_COM1=modem:listen=off,phonebook=book"
-                                                   : "PALACE_COM1=tcp:" + redAddress;
-    const pid_t green =
-        Start(folder_ / "green", scripts.green.Text(), {call, "PALACE_COM2=listen:127.0.0.1:0"});
-    ASSERT_TRUE(WaitForFile(Red("ready1.txt"))) << Output(folder_ / "red");
+    const auto [red, green] = StartBoth(line, WholeRun(line));
+    const std::string both =
+        "red: " + Output(folder_ / "red") + "green: " + Output(folder_ / "green");
+    ASSERT_TRUE(WaitForFile(Red("ready1.txt"))) << both;
     OpenGate();
-    ASSERT_TRUE(WaitForFile(Red("ready2.txt")))
-        << Output(folder_ / "red") << Output(folder_ / "green");
+    ASSERT_TRUE(WaitForFile(Red("ready2.txt"))) << both;
     CloseGate();
-    ASSERT_TRUE(WaitForFile(Red("final.txt")))
-        << Output(folder_ / "red") << Output(folder_ / "green");
+    ASSERT_TRUE(WaitForFile(Red("final.txt"))) << both;
     kill(red, SIGKILL);
     EXPECT_EQ(Finish(red, std::chrono::seconds(5)), 128 + SIGKILL);
     EXPECT_EQ(Finish(green, std::chrono::seconds(30)), 3) << Output(folder_ / "green");

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kReplugMs = 1000;
 constexpr double kCloseLimitMs = 1000;
+constexpr std::size_t kReadAheadBytes = 1024;
 
 }  // namespace
 
@@ -52,7 +53,10 @@ NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting
   std::string error;
   listener_ = Listen(
       context_.loop, setting_.address,
-      [events = events_](int descriptor) { events->Push({Event::kPlugged, descriptor}); }, error);
+      [events = events_](int descriptor) {
+        events->Push({Event::kPlugged, descriptor});
+      },
+      error);
   if (!listener_) {
     throw SettingsError("cannot listen on " + AddressText(setting_.address) + ": " + error);
   }
@@ -144,8 +148,16 @@ void NullModemCable::Feed() {
       pending_.erase(0, 1);
       --room;
     }
-    if (room == 0 || !connection_) return;
-    const std::string bytes = connection_->TakeReceived(room);
+    if (!connection_) return;
+    // With framing the far end's line state travels between the data bytes:
+    // it is read ahead of a program that takes no data (a closed port holds
+    // one byte), with at most kReadAheadBytes of data kept meanwhile.
+    const std::size_t wanted = !setting_.dosbox ? room
+                               : pending_.size() < kReadAheadBytes
+                                   ? kReadAheadBytes - pending_.size()
+                                   : 0;
+    if (wanted == 0) return;
+    const std::string bytes = connection_->TakeReceived(wanted);
     if (bytes.empty()) return;
     std::optional<uint8_t> lines;
     if (setting_.dosbox) {

@@ -1,33 +1,71 @@
-# The two commands of the README.
-#   make run    install what is missing, build, start the game
-#   make test   install what is missing, build, run every test
+# The commands of the README.
+#   make run        install what building and running need, build, start the game
+#   make test       install that and what the tests need, build, run every test
+#   make install    build the game and install it (PREFIX, DESTDIR)
+#   make uninstall  remove what the last `make install` put in place
 
 BUILD ?= build
-PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libstb-dev console-setup-linux xvfb xauth xdotool x11-utils clang \
-            libclang-rt-14-dev zlib1g-dev
+PREFIX ?= /usr/local
+MANIFEST ?= $(BUILD)/install_manifest.txt
+# Building and running the game.
+RUN_PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libstb-dev console-setup-linux \
+                zlib1g-dev
+# The tests and benchmarks on top: GoogleTest and Benchmark, the fuzzer's
+# clang, the window test's X server and tools, the install test's validators,
+# the window benchmark's X Damage and XTest headers.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
+                 xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream \
+                 man-db groff-base libxdamage-dev libxtst-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test build setup clean
+.PHONY: run test build build-tests setup-run setup-test install uninstall clean
 
-setup:
-	@missing=$$(for p in $(PACKAGES); do \
+# Installs the Debian packages of $(1) that are missing.
+define install_missing
+	@missing=$$(for p in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
 
-build: setup
-	cmake -S . -B $(BUILD) -G Ninja
+setup-run:
+	$(call install_missing,$(RUN_PACKAGES))
+
+setup-test:
+	$(call install_missing,$(RUN_PACKAGES) $(TEST_PACKAGES))
+
+build: setup-run
+	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=OFF
 	cmake --build $(BUILD)
 
-run: build
-	cd $(BUILD)/bin && ./palace-rivers
+build-tests: setup-test
+	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON
+	cmake --build $(BUILD)
 
-test: build
+# Games started here are kept in the data folder, as from the desktop entry.
+run: build
+	PALACE_GAMES=data $(BUILD)/bin/palace-rivers
+
+test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+
+install:
+	[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=OFF
+	cmake --build $(BUILD)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The manifest lists the installed files without DESTDIR; give the same DESTDIR.
+uninstall:
+	@[ -f "$(MANIFEST)" ] || { echo "no $(MANIFEST): nothing was installed from this build"; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  rm -f -- "$(DESTDIR)$$file"; \
+	  case "$$file" in */palace-rivers/*) ours=$$(dirname "$(DESTDIR)$$file");; esac; \
+	done < "$(MANIFEST)"; \
+	[ -z "$${ours:-}" ] || rmdir --ignore-fail-on-non-empty -- "$$ours"
+	rm -f -- "$(MANIFEST)"
 
 clean:
 	rm -rf $(BUILD)

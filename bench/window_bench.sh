@@ -3,6 +3,11 @@
 #   - processor time of an idle game, as a share of one core (target <= 0.1 %)
 #   - time from exec to the window mapped, median of several starts (target <= 50 ms)
 #   - resident memory of the idle game, now and at its peak (target <= 20 MB)
+#   - time from exec to the first full paint, median of several starts
+#   - at scale 1 and 2: processor use while an arrow key repeats for 5 s
+#     (targets <= 0.7 % and <= 1 %), and key press to pixels changed, median
+#     of 30 (target <= 1.5 ms at scale 2); these need a C compiler with
+#     libx11, libxdamage and libxtst (the Makefile's packages)
 # Usage: bench/window_bench.sh [PATH/TO/palace-rivers]   (default build/bin/palace-rivers)
 # BENCH_IDLE_SECONDS (30) and BENCH_STARTS (5) change the lengths.
 set -u
@@ -50,6 +55,8 @@ start_game() {
   "$binary" 2>>"$work/stderr" &
   game_pid=$!
 }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 stop_game() {
   kill -TERM "$game_pid" 2>/dev/null
@@ -103,7 +110,7 @@ for _ in $(seq "$starts"); do
   startup+=("$ms")
 done
 [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
-median_ms=$(printf '%s\n' "${startup[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+median_ms=$(printf '%s\n' "${startup[@]}" | median)
 
 start_game
 for _ in $(seq 200); do mapped && break; sleep 0.05; done
@@ -124,3 +131,38 @@ echo "idle processor use:  ${idle_share} % of one core over ${idle_seconds} s," 
 echo "start to window:     ${median_ms} ms median of ${starts} (${startup[*]}) (target <= 50 ms)"
 echo "resident memory:     VmRSS $((rss_kb / 1024)).$(((rss_kb % 1024) * 10 / 1024)) MB," \
   "VmHWM $((hwm_kb / 1024)).$(((hwm_kb % 1024) * 10 / 1024)) MB, ${threads} threads (target <= 20 MB)"
+
+timing="$work/window_timing"
+if ! cc -O2 -o "$timing" "$here/window_timing.c" -lX11 -lXdamage -lXtst 2>"$work/cc.log"; then
+  echo "window_bench: window_timing.c does not build (libx11-dev, libxdamage-dev, libxtst-dev?);" \
+    "no paint or key figures" >&2
+  exit 0
+fi
+paints=()
+for _ in $(seq "$starts"); do paints+=("$("$timing" first-paint "$binary" 2>>"$work/stderr")"); done
+echo "start to first paint: $(printf '%s\n' "${paints[@]}" | median) ms median of ${starts}" \
+  "(${paints[*]})"
+
+share_over() { awk -v ns="$1" -v s="$2" 'BEGIN { printf "%.2f", ns / (s * 1e9) * 100 }'; }
+for scale in 1 2; do
+  PALACE_SCALE=$scale start_game
+  for _ in $(seq 200); do mapped && break; sleep 0.05; done
+  sleep 1.5
+  # Repeats as a held key sends them (25 a second), Right and Left by turns:
+  # the cursor moves on every one and never meets an edge.
+  before_ns=$(cpu_ns "$game_pid")
+  "$timing" key-repeats 5 25 || exit 1
+  repeats=$(share_over $(($(cpu_ns "$game_pid") - before_ns)) 5)
+  # A real held key (the X server's own repeat): the cursor runs into the
+  # board's edge, and every repeat after that beeps.
+  xdotool search --name "^${title}\$" windowfocus 2>/dev/null
+  before_ns=$(cpu_ns "$game_pid")
+  xdotool keydown Down && sleep 5 && xdotool keyup Down
+  held=$(share_over $(($(cpu_ns "$game_pid") - before_ns)) 5)
+  sleep 0.5
+  latency=$("$timing" key-latency 30 | median) || exit 1
+  stop_game
+  target=$([ "$scale" = 1 ] && echo "0.7 %" || echo "1 %")
+  echo "scale ${scale}: arrow repeats 5 s: ${repeats} % (target <= ${target});" \
+    "Down held 5 s, edge beeps included: ${held} %; key to pixels changed: ${latency} ms median of 30"
+done

@@ -18,6 +18,7 @@
 #include "mouse/mouse.h"
 #include "pc/pc.h"
 #include "rules/board.h"
+#include "rules/game_file_format.h"
 #include "rules/history.h"
 #include "rules/legality.h"
 #include "state/play_state.h"
@@ -53,9 +54,9 @@ void ShowTransmitError() {
   MouseShow();
 }
 
-// Six body bytes; nothing when the wait ended first.
-std::optional<MoveRecord> ReadRecord() {
-  MoveRecord record;
+// A record of six body bytes, after those already read; nothing when the
+// wait ended first.
+std::optional<MoveRecord> ReadRecord(MoveRecord record = {}) {
   while (static_cast<int>(record.size()) < kRecordLength) {
     const std::optional<int> byte = ReadLinkByte();
     if (!byte) return std::nullopt;
@@ -131,36 +132,40 @@ std::optional<int> ReadCount(int& count) {
   }
 }
 
-// Records into slots 1, 2, ... until the end marker; nothing after 677
-// records without it, or when the wait ends.
-bool ReadGame(ReceivedGame& game) {
+enum class GameRead { kWhole, kNoEndMarker, kCutShort };
+
+// Records into slots 1, 2, ... until the end marker, but no more than 677.
+GameRead ReadGame(ReceivedGame& game) {
   std::optional<int> first = ReadCount(game.count);
-  if (!first) return false;
+  if (!first) return GameRead::kCutShort;
   for (int slot = 1; slot <= kMoveSlots; ++slot) {
-    MoveRecord record;
-    if (slot == 1) record += static_cast<char>(*first);
-    while (static_cast<int>(record.size()) < kRecordLength) {
-      const std::optional<int> byte = ReadLinkByte();
-      if (!byte) return false;
-      record += static_cast<char>(*byte);
-    }
-    game.slots[slot] = record;
-    if (record == kEndMarker) {
+    const std::optional<MoveRecord> record =
+        ReadRecord(slot == 1 ? MoveRecord(1, static_cast<char>(*first)) : MoveRecord{});
+    if (!record) return GameRead::kCutShort;
+    game.slots[slot] = *record;
+    if (*record == kEndMarker) {
       game.endSlot = slot;
-      return true;
+      return GameRead::kWhole;
     }
   }
-  return false;
+  return GameRead::kNoEndMarker;
+}
+
+// What a faithful peer sends: as many records as the count says, each one
+// its game file reader would have taken.
+bool IsWholeGame(const ReceivedGame& game) {
+  if (game.count != game.endSlot - 1) return false;
+  for (int slot = 1; slot < game.endSlot; ++slot) {
+    if (!IsWellFormedRecord(game.slots[slot])) return false;
+  }
+  return true;
 }
 
 void ReceiveGame() {
   ReceivedGame game;
-  if (!ReadGame(game)) {
-    if (LinkUp) ShowTransmitError();
-    return;
-  }
-  // A count that disagrees with the records is a damaged stream too.
-  if (game.count != game.endSlot - 1) return ShowTransmitError();
+  const GameRead read = ReadGame(game);
+  if (read == GameRead::kCutShort) return;  // the wait has told already
+  if (read == GameRead::kNoEndMarker || !IsWholeGame(game)) return ShowTransmitError();
   for (int slot = 1; slot <= kMoveSlots; ++slot) {
     MoveList[slot] = slot <= game.endSlot ? game.slots[slot] : MoveRecord{};
   }

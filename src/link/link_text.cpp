@@ -19,54 +19,68 @@ constexpr int kBackspace = 8;
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
 
-// Text from the other side: shown in the message area, 16 characters a row.
-void ShowLinkText(int byte) {
+// Back to the top of the cleared message area.
+void StartAreaAgain() {
+  ClearMessageArea();
+  PlayState.messageRow = kMessageTop;
+  PlayState.messageColumn = kMessageLeft;
+}
+
+// A character of text, 16 a row; the area starts again when the next one
+// would go below the bottom text row.
+void ShowCharacter(int byte) {
   int& row = PlayState.messageRow;
   int& column = PlayState.messageColumn;
-  if (byte >= 32 && byte <= 127) {
-    MouseHide();
-    // Chat mode can leave the position past the end of a row, or on the
-    // bottom row, which this display does not use.
-    if (column >= 80) {
-      ++row;
-      column = kMessageLeft;
-    }
-    if (row >= ScreenGeometry.TextRows) {
-      ClearMessageArea();
-      row = kMessageTop;
-      column = kMessageLeft;
-    }
-    pc::PrintAt(row, column, std::string(1, static_cast<char>(byte)));
-    if (++column == 80) {
-      ++row;
-      column = kMessageLeft;
-    }
-    if (row == ScreenGeometry.TextRows) {
-      ClearMessageArea();
-      row = kMessageTop;
-      column = kMessageLeft;
-    }
-    MouseShow();
-  } else if (byte == kBackspace) {
-    if (column > kMessageLeft) {
-      --column;
-    } else if (row > kMessageTop) {
-      --row;
-    } else {
-      return;
-    }
-    pc::PrintAt(row, column, " ");
+  MouseHide();
+  // Chat mode can leave the position past the end of a row, or on the
+  // bottom row, which this display does not use.
+  if (column >= 80) {
+    ++row;
+    column = kMessageLeft;
+  }
+  if (row >= ScreenGeometry.TextRows) StartAreaAgain();
+  pc::PrintAt(row, column, std::string(1, static_cast<char>(byte)));
+  if (++column == 80) {
+    ++row;
+    column = kMessageLeft;
+  }
+  if (row == ScreenGeometry.TextRows) StartAreaAgain();
+  MouseShow();
+}
+
+// One place back, over a row's start too but not above the area, and blank.
+void ShowBackspace() {
+  int& row = PlayState.messageRow;
+  int& column = PlayState.messageColumn;
+  if (column > kMessageLeft) {
+    --column;
+  } else if (row > kMessageTop) {
+    --row;
+  } else {
+    return;
+  }
+  pc::PrintAt(row, column, " ");
+}
+
+// The start of the next row, or of the area again from the bottom row. The
+// line feed that follows is dropped when it comes (TakeLinkByte), whether it
+// has already arrived or comes later.
+void ShowLineEnd() {
+  if (PlayState.messageRow < ScreenGeometry.TextRows) {
+    ++PlayState.messageRow;
+    PlayState.messageColumn = kMessageLeft;
+  } else {
+    StartAreaAgain();
+  }
+}
+
+void ShowLinkText(int byte) {
+  if (byte == kBackspace) {
+    ShowBackspace();
   } else if (byte == kCarriageReturn) {
-    // The line feed that follows is dropped when it comes (TakeLinkByte),
-    // whether it has already arrived or comes later.
-    if (row < ScreenGeometry.TextRows) {
-      ++row;
-      column = kMessageLeft;
-    } else {
-      ClearMessageArea();
-      row = kMessageTop;
-      column = kMessageLeft;
-    }
+    ShowLineEnd();
+  } else {
+    ShowCharacter(byte);
   }
 }
 

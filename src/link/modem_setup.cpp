@@ -31,24 +31,24 @@ bool IsBlank(const std::string& answer) {
   return answer.find_first_not_of(' ') == std::string::npos;
 }
 
-std::string AskPort() {
+// Writes the question and reads a typed line, until the answer is acceptable.
+std::string AskLine(void (*writeQuestion)(), bool (*acceptable)(const std::string&)) {
   for (;;) {
     CheckCarrier();
-    pc::Locate(pc::CursorRow(), 1);
-    pc::Print("To abort, press Enter successively.", true);
-    pc::Print("Comm Port (1-4) : ", false);
+    writeQuestion();
     const std::string answer = pc::LineInput();
-    if (IsAcceptablePort(answer)) return answer;
+    if (acceptable(answer)) return answer;
   }
 }
 
-std::string AskSpeed() {
-  for (;;) {
-    CheckCarrier();
-    pc::Print("Baud Rate (300-115200) : ", false);
-    const std::string answer = pc::LineInput();
-    if (IsAcceptableSpeed(answer)) return answer;
-  }
+void WritePortQuestion() {
+  pc::Locate(pc::CursorRow(), 1);
+  pc::Print("To abort, press Enter successively.", true);
+  pc::Print("Comm Port (1-4) : ", false);
+}
+
+void WriteSpeedQuestion() {
+  pc::Print("Baud Rate (300-115200) : ", false);
 }
 
 // One key, not echoed, in upper case.
@@ -86,12 +86,12 @@ void SetUpModem() {
   SaveScreen();
   MouseHide();
   pc::Cls();
-  std::string port = AskPort();
+  std::string port = AskLine(WritePortQuestion, IsAcceptablePort);
   if (port == kDefaultPortAnswer) {
     port = "1";
     QueueKeys(kDefaultSpeedKeys);
   }
-  const std::string speed = AskSpeed();
+  const std::string speed = AskLine(WriteSpeedQuestion, IsAcceptableSpeed);
   PlayState.localColour = AskColour();
   if (!IsBlank(port) && !IsBlank(speed)) OpenLink(Rounded(port), Rounded(speed));
   MouseShow();

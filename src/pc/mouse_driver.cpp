@@ -20,60 +20,71 @@ MouseDriver::MouseDriver(bool installed) : installed_(installed) {
 void MouseDriver::Interrupt(MouseRegisters& registers) {
   if (!installed_) return;
   switch (registers.ax) {
-    case 0: {  // reset: hidden, centred, full-screen limits, counts cleared
-      visibility_ = -1;
-      minX_ = 0;
-      maxX_ = screenWidth_ - 1;
-      minY_ = 0;
-      maxY_ = screenHeight_ - 1;
-      x_ = screenWidth_ / 2;
-      y_ = screenHeight_ / 2;
-      releases_ = {};
-      releaseX_ = {};
-      releaseY_ = {};
-      registers.ax = kDriverInstalled;
-      registers.bx = kButtonCount;
-      break;
-    }
+    case 0:
+      return Reset(registers);
     case 1:  // show: the counter rises up to 0, the visible state
       visibility_ = std::min(visibility_ + 1, 0);
-      break;
+      return;
     case 2:  // hide
       --visibility_;
-      break;
-    case 3:  // status
-      registers.bx = ButtonState();
-      registers.cx = static_cast<int16_t>(x_);
-      registers.dx = static_cast<int16_t>(y_);
-      break;
+      return;
+    case 3:
+      return Status(registers);
     case 4:  // set position
       x_ = std::clamp<int>(registers.cx, minX_, maxX_);
       y_ = std::clamp<int>(registers.dx, minY_, maxY_);
-      break;
-    case 6: {  // button release information; reading a count resets it
-      const int button = registers.bx;
-      registers.ax = ButtonState();
-      if (button < 0 || button >= static_cast<int>(releases_.size())) {
-        registers.bx = 0;
-        break;
-      }
-      registers.bx = static_cast<int16_t>(releases_[button]);
-      registers.cx = static_cast<int16_t>(releaseX_[button]);
-      registers.dx = static_cast<int16_t>(releaseY_[button]);
-      releases_[button] = 0;
-      break;
-    }
+      return;
+    case 6:
+      return ReleaseInformation(registers);
     case 7:  // column limits
       SetLimits(registers.cx, registers.dx, minX_, maxX_);
       x_ = std::clamp(x_, minX_, maxX_);
-      break;
+      return;
     case 8:  // row limits
       SetLimits(registers.cx, registers.dx, minY_, maxY_);
       y_ = std::clamp(y_, minY_, maxY_);
-      break;
+      return;
     default:  // functions this driver does not offer leave the registers alone
-      break;
+      return;
   }
+}
+
+// Function 0: hidden, centred, full-screen limits, counts cleared.
+void MouseDriver::Reset(MouseRegisters& registers) {
+  visibility_ = -1;
+  minX_ = 0;
+  maxX_ = screenWidth_ - 1;
+  minY_ = 0;
+  maxY_ = screenHeight_ - 1;
+  x_ = screenWidth_ / 2;
+  y_ = screenHeight_ / 2;
+  releases_ = {};
+  releaseX_ = {};
+  releaseY_ = {};
+  registers.ax = kDriverInstalled;
+  registers.bx = kButtonCount;
+}
+
+// Function 3: the buttons held and the position.
+void MouseDriver::Status(MouseRegisters& registers) const {
+  registers.bx = ButtonState();
+  registers.cx = static_cast<int16_t>(x_);
+  registers.dx = static_cast<int16_t>(y_);
+}
+
+// Function 6: the release count of button BX and where it was last released;
+// reading a count resets it.
+void MouseDriver::ReleaseInformation(MouseRegisters& registers) {
+  const int button = registers.bx;
+  registers.ax = ButtonState();
+  if (button < 0 || button >= static_cast<int>(releases_.size())) {
+    registers.bx = 0;
+    return;
+  }
+  registers.bx = static_cast<int16_t>(releases_[button]);
+  registers.cx = static_cast<int16_t>(releaseX_[button]);
+  registers.dx = static_cast<int16_t>(releaseY_[button]);
+  releases_[button] = 0;
 }
 
 void MouseDriver::SetScreenSize(int width, int height) {

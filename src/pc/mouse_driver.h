@@ -33,6 +33,9 @@ class MouseDriver {
   int y() const { return y_; }
 
  private:
+  void Reset(MouseRegisters& registers);
+  void Status(MouseRegisters& registers) const;
+  void ReleaseInformation(MouseRegisters& registers);
   int16_t ButtonState() const;
   static void SetLimits(int first, int last, int& low, int& high);
 

@@ -36,11 +36,11 @@ struct SerialSetting {
   SerialDeviceKind kind = SerialDeviceKind::kNone;
   // Modem: where calls come in. Cable: the far end (connect) or here (listen).
   NetAddress address;
-  bool listenOff = false;      // modem: listen=off
-  bool addressNamed = false;   // modem: listen= given, so a failure to bind stops the start
-  std::string phonebook;       // modem: the phonebook file; empty for none
-  bool dosbox = false;         // cable: DOSBox's null-modem framing
-  std::string path;            // host port: the device file
+  bool listenOff = false;     // modem: listen=off
+  bool addressNamed = false;  // modem: listen= given, so a failure to bind stops the start
+  std::string phonebook;      // modem: the phonebook file; empty for none
+  bool dosbox = false;        // cable: DOSBox's null-modem framing
+  std::string path;           // host port: the device file
   CarrierSource carrier = CarrierSource::kAuto;
   bool operator==(const SerialSetting&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "pc/text_screen.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,33 @@ std::vector<std::string> BlankPage(int rows) {
 
 TextScreen::TextScreen(Video& video) : video_(video) {
   Reset();
+  video_.SetGraphicsObserver(this);
+}
+
+TextScreen::~TextScreen() {
+  video_.SetGraphicsObserver(nullptr);
+}
+
+// Every cell the area reaches into: a cell is known only while none of its
+// pixels has been drawn by anything but this screen.
+void TextScreen::GraphicsDrawn(const PixelRect& area) {
+  const int lastRow = std::min((area.bottom - 1) / cellHeight_ + 1, rows_);
+  const int lastColumn = std::min((area.right - 1) / cellWidth_ + 1, kColumns);
+  for (int row = area.top / cellHeight_ + 1; row <= lastRow; ++row) {
+    for (int column = area.left / cellWidth_ + 1; column <= lastColumn; ++column) {
+      CellAt(row, column).known = false;
+    }
+  }
+}
+
+void TextScreen::DrawAtCursor(uint8_t code) {
+  const int mode = video_.mode();
+  const auto foreground = static_cast<uint8_t>(TextForeground(mode));
+  CellGlyph& cell = CellAt(row_, column_);
+  if (cell.known && cell.code == code && cell.foreground == foreground) return;
+  video_.DrawGlyph((column_ - 1) * cellWidth_, (row_ - 1) * cellHeight_, GlyphRows(mode, code),
+                   cellHeight_, cellWidth_, code, foreground, 0);
+  cell = CellGlyph{true, code, foreground};
 }
 
 void TextScreen::Reset() {
@@ -62,6 +90,7 @@ void TextScreen::Reset() {
       break;
   }
   shadow_.assign(video_.pageCount(), BlankPage(rows_));
+  ForgetCells();
   row_ = 1;
   column_ = 1;
   pendingWrap_ = false;
@@ -109,9 +138,7 @@ void TextScreen::EraseBack() {
   } else {
     return;
   }
-  const int mode = video_.mode();
-  video_.DrawGlyph((column_ - 1) * cellWidth_, (row_ - 1) * cellHeight_, GlyphRows(mode, kBlank),
-                   cellHeight_, cellWidth_, kBlank, TextForeground(mode), 0);
+  DrawAtCursor(kBlank);
   shadow_[0][row_ - 1][column_ - 1] = kBlank;
 }
 
@@ -187,6 +214,23 @@ std::optional<char> TextScreen::CellCharacter(int page, int row, int column) con
   return std::nullopt;
 }
 
+int TextScreen::KnownCellCount() const {
+  return static_cast<int>(std::count_if(cells_.begin(), cells_.end(),
+                                        [](const CellGlyph& cell) { return cell.known; }));
+}
+
+bool TextScreen::KnownCellsShowTheirGlyphs() const {
+  const auto foreground = static_cast<uint8_t>(TextForeground(video_.mode()));
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const CellGlyph& cell = cells_[static_cast<size_t>(row - 1) * kColumns + column - 1];
+      if (!cell.known) continue;
+      if (cell.foreground != foreground || !CellShows(0, row, column, cell.code)) return false;
+    }
+  }
+  return true;
+}
+
 void TextScreen::CopyPage(int from, int to) {
   const int pages = static_cast<int>(shadow_.size());
   if (from < 0 || to < 0 || from >= pages || to >= pages) {
@@ -202,9 +246,7 @@ void TextScreen::CopyPage(int from, int to) {
 // that a line end right after it advances one row, not two.
 void TextScreen::PutChar(uint8_t code) {
   if (pendingWrap_) NewLine();
-  const int mode = video_.mode();
-  video_.DrawGlyph((column_ - 1) * cellWidth_, (row_ - 1) * cellHeight_, GlyphRows(mode, code),
-                   cellHeight_, cellWidth_, code, TextForeground(mode), 0);
+  DrawAtCursor(code);
   shadow_[0][row_ - 1][column_ - 1] = static_cast<char>(code);
   if (column_ == kColumns) {
     pendingWrap_ = true;
@@ -226,6 +268,16 @@ void TextScreen::NewLine() {
   auto& page = shadow_[0];
   page.erase(page.begin());
   page.emplace_back(kColumns, kBlank);
+  // The cells move up with their pixels. A row that came from one the screen
+  // cuts off (the last row in mode 3) shows only part of its glyphs, and the
+  // freed bottom row shows blank pixels, not glyphs this screen drew.
+  std::move(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+  for (int row = rows_ - 1; row <= rows_; ++row) {
+    if (row == rows_ || row * cellHeight_ + cellHeight_ > video_.height()) {
+      std::fill_n(cells_.begin() + static_cast<ptrdiff_t>(row - 1) * kColumns, kColumns,
+                  CellGlyph{});
+    }
+  }
 }
 
 }  // namespace pc

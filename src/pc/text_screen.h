@@ -3,6 +3,8 @@
 // 80 x 25 of 9 x 14 in mode 3, 80 x 25 of 9 x 16 in mode 0. Characters are
 // code page 437 bytes, drawn opaque (foreground on colour 0). A shadow grid of
 // the characters written, one per page, lets tests read the screen as text.
+// Writing a character that its cell already shows, in the same colours and
+// untouched by graphics since, draws nothing.
 
 #include <cstdint>
 #include <optional>
@@ -10,13 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/video.h"
+
 namespace pc {
 
-class Video;
-
-class TextScreen {
+class TextScreen : private GraphicsObserver {
  public:
+  // Watches `video`'s graphics for its lifetime.
   explicit TextScreen(Video& video);
+  ~TextScreen();
+  TextScreen(const TextScreen&) = delete;
+  TextScreen& operator=(const TextScreen&) = delete;
 
   // After a mode switch: the mode's grid, blank, cursor at row 1, column 1.
   void Reset();
@@ -49,7 +55,29 @@ class TextScreen {
   // PCOPY's text half.
   void CopyPage(int from, int to);
 
+  // The cells of page 0 taken to show the glyph drawn there last (those a
+  // write of the same character skips), and whether each of them does show
+  // it: the check that skipping such writes changes no pixel.
+  int KnownCellCount() const;
+  bool KnownCellsShowTheirGlyphs() const;
+
  private:
+  // What a cell of page 0 shows as far as this screen knows: the glyph it
+  // drew there last, unless graphics have touched the cell since (or the
+  // mode changed, or the screen was cleared or scrolled into it).
+  struct CellGlyph {
+    bool known = false;
+    uint8_t code = 0;
+    uint8_t foreground = 0;
+  };
+
+  void GraphicsDrawn(const PixelRect& area) override;
+  // Draws `code` in the cell at the cursor unless the cell already shows it.
+  void DrawAtCursor(uint8_t code);
+  CellGlyph& CellAt(int row, int column) {
+    return cells_[static_cast<size_t>(row - 1) * 80 + column - 1];
+  }
+  void ForgetCells() { cells_.assign(static_cast<size_t>(rows_) * 80, CellGlyph{}); }
   void PutChar(uint8_t code);
   // Whether the cell's pixels on `page` are exactly the glyph of `code`.
   bool CellShows(int page, int row, int column, uint8_t code) const;
@@ -66,6 +94,7 @@ class TextScreen {
   int column_ = 1;
   bool pendingWrap_ = false;
   std::vector<std::vector<std::string>> shadow_;  // [page][row - 1] of 80 bytes
+  std::vector<CellGlyph> cells_;                  // page 0, row by row
 };
 
 }  // namespace pc

@@ -44,6 +44,28 @@ int PlaneCount(int mode) {
   return mode == 3 ? 1 : 4;
 }
 
+// The bits of a glyph row by column, column 0 in bit 0 (the row's bit 7),
+// so that a row is drawn by shifting rather than by masking per column.
+constexpr std::array<uint16_t, 256> kColumnBits = [] {
+  std::array<uint16_t, 256> bits{};
+  for (int row = 0; row < 256; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      if (row & (0x80 >> column)) bits[row] = static_cast<uint16_t>(bits[row] | 1 << column);
+    }
+  }
+  return bits;
+}();
+
+PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                   std::min(a.bottom, b.bottom)};
+}
+
+// The rectangle from corner to corner, both included, whichever way round.
+PixelRect Spanning(int x1, int y1, int x2, int y2) {
+  return PixelRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+}
+
 // Byte `k` of an image buffer of little-endian words.
 uint8_t ImageByte(std::span<const int16_t> image, size_t k) {
   const auto word = static_cast<uint16_t>(image[k / 2]);
@@ -142,6 +164,18 @@ void DrawEllipse(Canvas& canvas, int cx, int cy, int rx, int ry, uint8_t colour)
 
 }  // namespace
 
+void PixelRect::Include(const PixelRect& other) {
+  if (other.empty()) return;
+  if (empty()) {
+    *this = other;
+    return;
+  }
+  left = std::min(left, other.left);
+  top = std::min(top, other.top);
+  right = std::max(right, other.right);
+  bottom = std::max(bottom, other.bottom);
+}
+
 Video::Video(bool hasVga, bool hasHercules) : hasVga_(hasVga), hasHercules_(hasHercules) {
   pages_.assign(1, std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
 }
@@ -173,7 +207,20 @@ void Video::SetMode(int mode) {
   width_ = width;
   height_ = height;
   pages_.assign(pages, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0));
-  Touch();
+  changedArea_ = PixelRect{};
+  Changed(Screen(), true);
+}
+
+PixelRect Video::TakeChangedArea() {
+  return std::exchange(changedArea_, PixelRect{});
+}
+
+void Video::Changed(PixelRect area, bool graphics) {
+  area = Intersection(area, Screen());
+  if (area.empty()) return;
+  changedArea_.Include(area);
+  ++frameCounter_;
+  if (graphics && observer_ != nullptr) observer_->GraphicsDrawn(area);
 }
 
 int Video::highestColour() const {
@@ -186,13 +233,13 @@ const std::array<uint32_t, 16>& Video::palette() const {
 
 void Video::Clear() {
   std::fill(pages_[0].begin(), pages_[0].end(), 0);
-  Touch();
+  Changed(Screen(), true);
 }
 
 void Video::PSet(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pages_[0][static_cast<size_t>(y) * width_ + x] = StoredColour(mode_, colour);
-  Touch();
+  Row(y)[x] = StoredColour(mode_, colour);
+  Changed(PixelRect{x, y, x + 1, y + 1}, true);
 }
 
 int Video::Point(int x, int y) const {
@@ -227,7 +274,7 @@ void Video::Line(int x1, int y1, int x2, int y2, int colour) {
       y += sy;
     }
   }
-  Touch();
+  Changed(Spanning(x1, y1, x2, y2), true);
 }
 
 void Video::Box(int x1, int y1, int x2, int y2, int colour) {
@@ -244,11 +291,8 @@ void Video::FilledBox(int x1, int y1, int x2, int y2, int colour) {
   const int bottom = std::min(std::max(y1, y2), height_ - 1);
   if (left > right || top > bottom) return;
   const uint8_t stored = StoredColour(mode_, colour);
-  for (int y = top; y <= bottom; ++y) {
-    auto row = pages_[0].begin() + static_cast<ptrdiff_t>(y) * width_;
-    std::fill(row + left, row + right + 1, stored);
-  }
-  Touch();
+  for (int y = top; y <= bottom; ++y) std::fill(Row(y) + left, Row(y) + right + 1, stored);
+  Changed(PixelRect{left, top, right + 1, bottom + 1}, true);
 }
 
 void Video::Circle(int cx, int cy, int radius, int colour) {
@@ -256,14 +300,14 @@ void Video::Circle(int cx, int cy, int radius, int colour) {
   if (radius < 0) return;
   Canvas canvas{pages_[0], width_, height_};
   const uint8_t stored = StoredColour(mode_, colour);
+  // BASIC's CIRCLE: with an aspect below 1 the radius is the horizontal one.
+  const int ry = mode_ == 3 ? static_cast<int>(std::lround(radius * kHerculesAspect)) : radius;
   if (mode_ == 3) {
-    // BASIC's CIRCLE: with an aspect below 1 the radius is the horizontal one.
-    const int ry = static_cast<int>(std::lround(radius * kHerculesAspect));
     DrawEllipse(canvas, cx, cy, radius, ry, stored);
   } else {
     DrawRoundCircle(canvas, cx, cy, radius, stored);
   }
-  Touch();
+  Changed(Spanning(cx - radius, cy - ry, cx + radius, cy + ry), true);
 }
 
 void Video::Paint(int x, int y, int fill, int border) {
@@ -280,6 +324,7 @@ void Video::Paint(int x, int y, int fill, int border) {
     return !seen[at(px, py)] && pixels[at(px, py)] != borderColour;
   };
   std::vector<std::pair<int, int>> pending{{x, y}};
+  PixelRect painted;
   while (!pending.empty()) {
     const auto [sx, sy] = pending.back();
     pending.pop_back();
@@ -292,6 +337,7 @@ void Video::Paint(int x, int y, int fill, int border) {
       pixels[at(px, sy)] = fillColour;
       seen[at(px, sy)] = 1;
     }
+    painted.Include(PixelRect{left, sy, right + 1, sy + 1});
     for (const int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= height_) continue;
       for (int px = left; px <= right; ++px) {
@@ -299,7 +345,7 @@ void Video::Paint(int x, int y, int fill, int border) {
       }
     }
   }
-  Touch();
+  Changed(painted, true);
 }
 
 int Video::ImageWords(int w, int h) const {
@@ -323,16 +369,23 @@ void Video::PutImage(int x, int y, std::span<const int16_t> image) {
   const size_t planeBytes = static_cast<size_t>((w + 7) / 8);
   for (int row = 0; row < h; ++row) {
     const size_t rowStart = 4 + static_cast<size_t>(row) * planes * planeBytes;
-    for (int column = 0; column < w; ++column) {
-      int colour = 0;
+    uint8_t* out = Row(y + row) + x;
+    // Eight pixels at a time: one byte of each plane.
+    for (size_t group = 0; group < planeBytes; ++group) {
+      std::array<uint16_t, 4> bits{};
       for (int plane = 0; plane < planes; ++plane) {
-        const uint8_t bits = ImageByte(image, rowStart + plane * planeBytes + column / 8);
-        if (bits & (0x80 >> (column % 8))) colour |= 1 << plane;
+        bits[plane] = kColumnBits[ImageByte(image, rowStart + plane * planeBytes + group)];
       }
-      pages_[0][static_cast<size_t>(y + row) * width_ + x + column] = StoredColour(mode_, colour);
+      const int columns = std::min(8, w - static_cast<int>(group) * 8);
+      for (int column = 0; column < columns; ++column) {
+        int colour = 0;
+        for (int plane = 0; plane < planes; ++plane)
+          colour |= ((bits[plane] >> column) & 1) << plane;
+        out[group * 8 + column] = StoredColour(mode_, colour);
+      }
     }
   }
-  Touch();
+  Changed(PixelRect{x, y, x + w, y + h}, true);
 }
 
 void Video::GetImage(int x1, int y1, int x2, int y2, std::span<int16_t> image) const {
@@ -373,29 +426,25 @@ void Video::CopyPage(int from, int to) {
   }
   if (from == to) return;
   pages_[to] = pages_[from];
-  if (to == 0) Touch();
+  if (to == 0) Changed(Screen(), true);
 }
 
 void Video::DrawGlyph(int x, int y, const uint8_t* rows, int glyphHeight, int cellWidth,
                       uint8_t code, int foreground, int background) {
-  Canvas canvas{pages_[0], width_, height_};
-  const uint8_t fore = StoredColour(mode_, foreground);
-  const uint8_t back = StoredColour(mode_, background);
+  const PixelRect cell = Intersection(PixelRect{x, y, x + cellWidth, y + glyphHeight}, Screen());
+  if (cell.empty()) return;
+  const std::array<uint8_t, 2> colours = {StoredColour(mode_, background),
+                                          StoredColour(mode_, foreground)};
   // The VGA's ninth column copies the eighth only for the line-drawing codes,
   // so that their lines join across cells.
   const bool extendsRight = code >= 0xC0 && code <= 0xDF;
-  for (int row = 0; row < glyphHeight; ++row) {
-    for (int column = 0; column < cellWidth; ++column) {
-      bool lit = false;
-      if (column < 8) {
-        lit = (rows[row] & (0x80 >> column)) != 0;
-      } else if (column == 8 && extendsRight) {
-        lit = (rows[row] & 0x01) != 0;
-      }
-      canvas.Plot(x + column, y + row, lit ? fore : back);
-    }
+  for (int py = cell.top; py < cell.bottom; ++py) {
+    const uint8_t glyphRow = rows[py - y];
+    const unsigned bits = kColumnBits[glyphRow] | (extendsRight && (glyphRow & 1) ? 1u << 8 : 0u);
+    uint8_t* out = Row(py);
+    for (int px = cell.left; px < cell.right; ++px) out[px] = colours[(bits >> (px - x)) & 1];
   }
-  Touch();
+  Changed(cell, false);
 }
 
 void Video::ScrollUp(int top, int bottom, int lines) {
@@ -407,7 +456,7 @@ void Video::ScrollUp(int top, int bottom, int lines) {
   const int kept = std::max(bottom - top + 1 - lines, 0);
   if (kept > 0) std::copy(rowAt(top + lines), rowAt(top + lines + kept), rowAt(top));
   std::fill(rowAt(top + kept), rowAt(bottom + 1), 0);
-  Touch();
+  Changed(PixelRect{0, top, width_, bottom + 1}, false);
 }
 
 }  // namespace pc

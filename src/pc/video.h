@@ -12,6 +12,31 @@
 
 namespace pc {
 
+// A rectangle of pixels: left and top included, right and bottom excluded.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool empty() const { return left >= right || top >= bottom; }
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  // The smallest rectangle holding both (an empty one adds nothing).
+  void Include(const PixelRect& other);
+  bool operator==(const PixelRect&) const = default;
+};
+
+// Told of every graphics primitive that changed pixels of page 0, with the
+// rectangle that holds them all (the text grid's own glyphs and scrolling
+// are not graphics).
+class GraphicsObserver {
+ public:
+  virtual void GraphicsDrawn(const PixelRect& area) = 0;
+
+ protected:
+  ~GraphicsObserver() = default;
+};
+
 class Video {
  public:
   Video(bool hasVga, bool hasHercules);
@@ -71,9 +96,18 @@ class Video {
   // Goes up by one on every change to page 0, so that hosts present only a
   // changed frame.
   uint64_t frameCounter() const { return frameCounter_; }
+  // The rectangle of page 0 that holds every pixel changed since the last
+  // call (empty when none), so that a host copies only that part.
+  PixelRect TakeChangedArea();
+  // At most one observer; nullptr for none.
+  void SetGraphicsObserver(GraphicsObserver* observer) { observer_ = observer; }
 
  private:
-  void Touch() { ++frameCounter_; }
+  // Records a change of page 0 inside `area` (clipped to the screen here);
+  // `graphics` tells the observer.
+  void Changed(PixelRect area, bool graphics);
+  PixelRect Screen() const { return PixelRect{0, 0, width_, height_}; }
+  uint8_t* Row(int y) { return pages_[0].data() + static_cast<size_t>(y) * width_; }
   bool hasVga_;
   bool hasHercules_;
   int mode_ = 0;
@@ -81,6 +115,8 @@ class Video {
   int height_ = 400;
   std::vector<std::vector<uint8_t>> pages_;
   uint64_t frameCounter_ = 0;
+  PixelRect changedArea_;
+  GraphicsObserver* observer_ = nullptr;
 };
 
 }  // namespace pc

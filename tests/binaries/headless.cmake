@@ -8,3 +8,8 @@ add_test(NAME headless_binary_quits
 add_test(NAME headless_binary_powered_off
   COMMAND sh -c "$<TARGET_FILE:palace-rivers-headless> ${CMAKE_BINARY_DIR}/still-running.script; test $? -eq 3"
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# Two copies joined by a null-modem cable, each awaiting the other's carrier.
+add_test(NAME headless_binary_cable_pair
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/link_pair_test.sh $<TARGET_FILE:palace-rivers-headless>)
+set_tests_properties(headless_binary_cable_pair PROPERTIES TIMEOUT 60)

@@ -2,7 +2,7 @@
 add_test(NAME window_opens_shows_and_closes
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:palace-rivers>)
 set_tests_properties(window_opens_shows_and_closes PROPERTIES
-  TIMEOUT 60
+  TIMEOUT 120
   # Alone, so that a loaded machine does not stretch its waits for the window.
   RUN_SERIAL TRUE
   SKIP_RETURN_CODE 77)

@@ -143,8 +143,8 @@ TEST_F(SerialLinkScriptTest, AScriptAnswersACallAndTalksToTheFarEnd) {
 }
 
 TEST_F(SerialLinkScriptTest, AnAwaitThatIsNotMetStopsTheRunSayingWhatArrived) {
-  const RunResult result = RunHeadless(
-      "type AT\nkey Enter\nserial COM1 await NEVER\nkey Esc\n", options_, Terminal);
+  const RunResult result =
+      RunHeadless("type AT\nkey Enter\nserial COM1 await NEVER\nkey Esc\n", options_, Terminal);
   EXPECT_EQ(result.status, kFailureStatus);
   EXPECT_NE(result.errorOutput.find("script line 3"), std::string::npos) << result.errorOutput;
   EXPECT_NE(result.errorOutput.find("NEVER"), std::string::npos) << result.errorOutput;

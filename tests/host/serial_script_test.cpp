@@ -52,12 +52,12 @@ TEST(SerialScript, ParsesEachLine) {
 }
 
 TEST(SerialScript, RefusesMalformedLinesNamingTheLine) {
-  for (const char* line : {"serial COM5 attach", "serial attach", "serial COM1 carrier maybe",
-                           "serial COM1 send", "serial COM1 send \\x8", "serial COM1 send \\q",
-                           "serial COM1 sent", "serial COM1 dial", "serial COM1 attach now",
-                           "serial COM1 await", "serial COM1 await \\xZZ",
-                           "serial COM1 await-carrier", "serial COM1 await-carrier yes",
-                           "serial COM1 received", "serial COM1 address", "serial COM1 address a b"}) {
+  for (const char* line :
+       {"serial COM5 attach", "serial attach", "serial COM1 carrier maybe", "serial COM1 send",
+        "serial COM1 send \\x8", "serial COM1 send \\q", "serial COM1 sent", "serial COM1 dial",
+        "serial COM1 attach now", "serial COM1 await", "serial COM1 await \\xZZ",
+        "serial COM1 await-carrier", "serial COM1 await-carrier yes", "serial COM1 received",
+        "serial COM1 address", "serial COM1 address a b"}) {
     try {
       ParseSerialLine(12, line);
       ADD_FAILURE() << "accepted: " << line;

@@ -222,7 +222,7 @@ TEST_F(ChatTest, EscLeavesWithTheToneAndEmptyAreas) {
   EXPECT_EQ(PlayState.messageRow, 15);
   EXPECT_EQ(PlayState.messageColumn, 72) << "the position stays where the text stopped";
   std::vector<double> chatTones;
-  for (const auto& note : notes()) {
+  for (const auto& note : host().notes()) {
     if (note.toneHz == 900) chatTones.push_back(note.lengthMs);
   }
   ASSERT_EQ(chatTones.size(), 2u) << "one as chat begins, one as it ends";
@@ -295,7 +295,7 @@ TEST_F(ChatTest, WithTheLinkDownChatAndMessageEntryDoNothing) {
   ChatMode(PlayState.messageRow, PlayState.messageColumn);
   SendMessages();
   EXPECT_TRUE(Pixels() == before);
-  EXPECT_TRUE(notes().empty());
+  EXPECT_TRUE(host().notes().empty());
   EXPECT_EQ(device->Sent(), "");
 }
 

@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,8 @@
 namespace pc {
 namespace {
 
+using testing_support::ModemPair;
+using testing_support::PortOf;
 using testing_support::PumpUntil;
 using testing_support::Station;
 
@@ -27,10 +31,6 @@ std::string AllBytes() {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
   return bytes;
-}
-
-int PortOf(const std::string& address) {
-  return std::atoi(address.substr(address.rfind(':') + 1).c_str());
 }
 
 // A plain TCP peer for looking at the wire; -1 when the connect failed.
@@ -80,37 +80,11 @@ std::string AfterConnect(const Station& station) {
   return station.received.substr(lineEnd + 2);
 }
 
-struct ModemPair {
-  explicit ModemPair(bool answerWithAta)
-      : answering("modem:listen=127.0.0.1:0"), calling("modem:listen=off") {
-    answering.Open();
-    calling.Open();
-    if (!answerWithAta) answering.Send("ATS0=1\r");
-    calling.Send("ATD127.0.0.1:" + std::to_string(PortOf(answering.Address())) + "\r");
-    if (answerWithAta) {
-      EXPECT_TRUE(PumpUntil({&answering, &calling}, [&] {
-        answering.Take();
-        return answering.received.find("RING") != std::string::npos;
-      }));
-      answering.Send("ATA\r");
-    }
-    connected = PumpUntil({&answering, &calling}, [&] {
-      answering.Take();
-      calling.Take();
-      return answering.Carrier() && calling.Carrier() &&
-             calling.received.find("CONNECT") != std::string::npos &&
-             answering.received.find("CONNECT") != std::string::npos;
-    });
-  }
-  Station answering;
-  Station calling;
-  bool connected = false;
-};
-
 TEST(VirtualModem, TwoModemsCallEachOtherAndPassEveryByteBothWays) {
   for (const bool ata : {true, false}) {
     SCOPED_TRACE(ata ? "answered with ATA" : "answered with S0=1");
     ModemPair pair(ata);
+    EXPECT_EQ(pair.rang, ata);
     ASSERT_TRUE(pair.connected) << pair.calling.received << " / " << pair.answering.received;
     const std::string bytes = AllBytes();
     pair.calling.Send(bytes);
@@ -125,6 +99,21 @@ TEST(VirtualModem, TwoModemsCallEachOtherAndPassEveryByteBothWays) {
   }
 }
 
+TEST(VirtualModem, AModemOnLineNeverAsksForATimeAlreadyPast) {
+  ModemPair pair(false);
+  ASSERT_TRUE(pair.connected);
+  pair.calling.Send("data+");
+  for (Station* station : {&pair.calling, &pair.answering}) {
+    for (int i = 0; i < 5; ++i) {
+      station->Pump();
+      const double nowMs = station->host.NowMs();
+      const std::optional<double> deadline = station->ports.NextDeadlineMs();
+      EXPECT_TRUE(!deadline || *deadline > nowMs) << *deadline << " at " << nowMs;
+      station->host.Wait(nowMs + 300);
+    }
+  }
+}
+
 TEST(VirtualModem, TheFarEndHangingUpIsSeenAsNoCarrier) {
   ModemPair pair(false);
   ASSERT_TRUE(pair.connected);
@@ -136,33 +125,58 @@ TEST(VirtualModem, TheFarEndHangingUpIsSeenAsNoCarrier) {
   })) << AfterConnect(pair.answering);
 }
 
-TEST(VirtualModem, TheLastByteBeforeAHangUpStillLeaves) {
-  // A quitting program sends its last message and closes the port at once.
-  for (int run = 0; run < 20; ++run) {
-    ModemPair pair(false);
-    ASSERT_TRUE(pair.connected);
-    pair.calling.Send("\x84");
-    pair.calling.SetControlLines(false, true);
-    EXPECT_TRUE(PumpUntil({&pair.answering, &pair.calling}, [&] {
-      pair.answering.Take();
-      return !pair.answering.Carrier();
-    }));
-    EXPECT_EQ(AfterConnect(pair.answering).substr(0, 1), "\x84") << "run " << run;
-  }
+TEST(VirtualModem, WhatIsQueuedLeavesBeforeAHangUp) {
+  ModemPair pair(false);
+  ASSERT_TRUE(pair.connected);
+  const std::string last(3000, '\x84');
+  pair.calling.Send(last);
+  pair.calling.SetControlLines(false, true);  // the port closes: the modem hangs up at once
+  EXPECT_TRUE(PumpUntil({&pair.answering, &pair.calling}, [&] {
+    pair.answering.Take();
+    return AfterConnect(pair.answering).find("NO CARRIER") != std::string::npos;
+  }));
+  EXPECT_TRUE(AfterConnect(pair.answering).starts_with(last + "\r\nNO CARRIER"))
+      << AfterConnect(pair.answering).size();
+}
+
+// Whether a caller at `station`'s address is closed at once (while the
+// station is pumped), the station's own line staying up.
+bool TurnedAway(Station& station) {
+  const int caller = ConnectRaw(station.Address());
+  if (caller < 0) return false;
+  const bool closed = PumpUntil({&station},
+                                [&] {
+                                  pollfd ready{caller, POLLIN, 0};
+                                  return poll(&ready, 1, 0) > 0;
+                                }) &&
+                      ClosedByPeer(caller);
+  close(caller);
+  return closed && station.Carrier();
 }
 
 TEST(VirtualModem, ASecondCallerWhileOnLineIsClosedAtOnce) {
   ModemPair pair(false);
   ASSERT_TRUE(pair.connected);
-  const int third = ConnectRaw(pair.answering.Address());
-  ASSERT_GE(third, 0);
-  EXPECT_TRUE(PumpUntil({&pair.answering}, [&] {
-    pollfd ready{third, POLLIN, 0};
-    return poll(&ready, 1, 0) > 0;
-  }));
-  EXPECT_TRUE(ClosedByPeer(third));
-  close(third);
-  EXPECT_TRUE(pair.answering.Carrier());  // the call goes on
+  EXPECT_TRUE(TurnedAway(pair.answering));
+}
+
+TEST(VirtualModem, ANumberIsDialledThroughThePhonebook) {
+  Station answering("modem:listen=127.0.0.1:0");
+  answering.Open();
+  answering.Send("ATS0=1\r");
+  const std::string book = testing::TempDir() + "/phonebook_" + std::to_string(getpid());
+  {
+    std::ofstream file(book);
+    file << "# the other room\n555-1212 " << answering.Address() << "\n";
+  }
+  Station calling("modem:listen=off,phonebook=" + book);
+  calling.Open();
+  calling.Send("ATDT (555) 1212\r");
+  EXPECT_TRUE(PumpUntil({&answering, &calling}, [&] {
+    calling.Take();
+    return calling.Carrier() && calling.received.find("CONNECT") != std::string::npos;
+  })) << calling.received;
+  std::remove(book.c_str());
 }
 
 TEST(VirtualModem, DiallingARefusedPortIsBusy) {
@@ -181,16 +195,25 @@ TEST(VirtualModem, DiallingARefusedPortIsBusy) {
 
 TEST(VirtualModem, ADefaultAddressThatIsTakenCostsOnlyAnswering) {
   Station first("listen:127.0.0.1:0");
+  first.Open();
   MachineSettings settings;
   settings.com[0] = ParseSerialSetting(1, "modem");
   settings.com[0].address = {"127.0.0.1", static_cast<uint16_t>(PortOf(first.Address()))};
-  testing_support::RealTimeHost host;
   testing::internal::CaptureStderr();
-  SerialPorts ports(host, settings);
+  Station second(settings);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("COM1"), std::string::npos) << said;
   EXPECT_NE(said.find("dial"), std::string::npos) << said;
-  EXPECT_EQ(ports.device(1).ListenAddress(), std::nullopt);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(second.ports.device(1).ListenAddress(), std::nullopt);
+  // It still dials: here the first copy's cable, which plugs in.
+  second.Open();
+  second.Send("ATD" + first.Address() + "\r");
+  EXPECT_TRUE(PumpUntil({&first, &second}, [&] {
+    second.Take();
+    return second.Carrier() && first.Carrier() &&
+           second.received.find("CONNECT") != std::string::npos;
+  })) << second.received;
 }
 
 struct CablePair {
@@ -287,15 +310,7 @@ TEST(NullModemCable, TheWireCarriesDoubledFfAndLineStateBytes) {
 TEST(NullModemCable, ASecondFarEndIsRefusedWhileOneIsPluggedIn) {
   CablePair pair("");
   ASSERT_TRUE(pair.plugged);
-  const int second = ConnectRaw(pair.listening.Address());
-  ASSERT_GE(second, 0);
-  EXPECT_TRUE(PumpUntil({&pair.listening}, [&] {
-    pollfd ready{second, POLLIN, 0};
-    return poll(&ready, 1, 0) > 0;
-  }));
-  EXPECT_TRUE(ClosedByPeer(second));
-  close(second);
-  EXPECT_TRUE(pair.listening.Carrier());
+  EXPECT_TRUE(TurnedAway(pair.listening));
 }
 
 TEST(NullModemCable, TheFarEndClosingIsSeenAndTheCableIsPluggedInAgain) {

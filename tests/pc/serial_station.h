@@ -27,8 +27,8 @@ class RealTimeHost : public pc::Host {
   }
   void Wait(std::optional<double> deadlineMs) override {
     std::unique_lock lock(mutex_);
-    const auto until =
-        start_ + std::chrono::microseconds(static_cast<long long>(deadlineMs.value_or(1e12) * 1000));
+    const auto until = start_ + std::chrono::microseconds(
+                                    static_cast<long long>(deadlineMs.value_or(1e12) * 1000));
     woken_.wait_until(lock, until, [this] { return wake_; });
     wake_ = false;
   }
@@ -55,7 +55,9 @@ struct Station {
     return settings;
   }
 
-  explicit Station(const std::string& com1) : ports(host, WithCom1(com1)), uart(ports.uart(1)) {}
+  explicit Station(const std::string& com1) : Station(WithCom1(com1)) {}
+  explicit Station(const pc::MachineSettings& settings)
+      : ports(host, settings), uart(ports.uart(1)) {}
 
   // As the serial kit opens a port: 9600 8N1, DTR, RTS, OUT2, the receive interrupt.
   void Open() {
@@ -109,5 +111,41 @@ inline bool PumpUntil(std::initializer_list<Station*> stations, const std::funct
   }
   return true;
 }
+
+inline int PortOf(const std::string& address) {
+  return std::stoi(address.substr(address.rfind(':') + 1));
+}
+
+// Two modems in a call: `calling` dials `answering`, which answers with ATA
+// after the first RING or by itself with S0=1. `connected` once both show
+// CONNECT and the carrier.
+struct ModemPair {
+  explicit ModemPair(bool answerWithAta)
+      : answering("modem:listen=127.0.0.1:0"), calling("modem:listen=off") {
+    answering.Open();
+    calling.Open();
+    if (!answerWithAta) answering.Send("ATS0=1\r");
+    calling.Send("ATD127.0.0.1:" + std::to_string(PortOf(answering.Address())) + "\r");
+    const auto both = {&answering, &calling};
+    if (answerWithAta) {
+      rang = PumpUntil(both, [&] {
+        answering.Take();
+        return answering.received.find("RING") != std::string::npos;
+      });
+      answering.Send("ATA\r");
+    }
+    connected = PumpUntil(both, [&] {
+      answering.Take();
+      calling.Take();
+      return answering.Carrier() && calling.Carrier() &&
+             calling.received.find("CONNECT") != std::string::npos &&
+             answering.received.find("CONNECT") != std::string::npos;
+    });
+  }
+  Station answering;
+  Station calling;
+  bool rang = false;
+  bool connected = false;
+};
 
 }  // namespace testing_support

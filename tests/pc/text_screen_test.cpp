@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pc/code_page_437.h"
 #include "pc/font.h"
@@ -276,6 +277,103 @@ TEST(CodePage437, UnknownAndMalformedBecomeQuestionMarks) {
 
 // The text read back is what the cells show: graphics over a letter blank
 // it, and pixels put back over a written cell show their own letters again.
+// Text drawn only where it changes a pixel: the same text again draws
+// nothing (the frame counter stays), other text in the same cells does.
+TEST(TextRedraw, TheSameTextAgainDrawsNothing) {
+  for (const int mode : {12, 3, 0}) {
+    SCOPED_TRACE(mode);
+    Screen screen(mode);
+    screen.text.Locate(5, 64);
+    screen.text.Print("Check!", false);
+    const auto drawn = screen.video.pixels();
+    uint64_t frame = screen.video.frameCounter();
+    screen.text.Locate(5, 64);
+    screen.text.Print("Check!", false);
+    EXPECT_EQ(screen.video.frameCounter(), frame);
+    EXPECT_EQ(screen.text.column(), 70);
+    screen.text.Locate(5, 64);
+    screen.text.Print("      ", false);
+    EXPECT_GT(screen.video.frameCounter(), frame);
+    frame = screen.video.frameCounter();
+    screen.text.Locate(5, 64);
+    screen.text.Print("      ", false);
+    EXPECT_EQ(screen.video.frameCounter(), frame);
+    screen.text.Locate(5, 64);
+    screen.text.Print("Check!", false);
+    EXPECT_EQ(screen.video.pixels(), drawn);
+    EXPECT_EQ(screen.text.RowText(5).substr(63, 6), "Check!");
+  }
+}
+
+// Whatever graphics touch a written cell, the same text written again puts
+// its glyphs back, pixel for pixel.
+TEST(TextRedraw, CellsTouchedByGraphicsAreDrawnAgain) {
+  // Each draws over some pixel of row 3, columns 10 to 12, and nothing else
+  // of the row's text. Mode 12: cells of 8 x 16, the row at y 32 to 47.
+  const std::vector<int16_t> picture = {2, 1, 0x00C0, 0x00C0};  // two pixels of colour 15
+  struct Case {
+    const char* name;
+    std::function<void(pc::Video&)> draw;
+  };
+  const Case cases[] = {
+      {"pset", [](pc::Video& v) { v.PSet(84, 40, 0); }},
+      {"line", [](pc::Video& v) { v.Line(72, 0, 100, 479, 15); }},
+      {"box", [](pc::Video& v) { v.Box(74, 30, 100, 50, 2); }},
+      {"filled box", [](pc::Video& v) { v.FilledBox(90, 47, 95, 60, 15); }},
+      {"circle", [](pc::Video& v) { v.Circle(86, 40, 5, 4); }},
+      {"paint", [](pc::Video& v) { v.Paint(0, 0, 1, 15); }},
+      {"picture", [&](pc::Video& v) { v.PutImage(94, 33, picture); }},
+      {"clear", [](pc::Video& v) { v.Clear(); }},
+  };
+  Screen reference(12);
+  reference.text.Locate(3, 10);
+  reference.text.Print("abc", false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen(12);
+    screen.text.Locate(3, 10);
+    screen.text.Print("abc", false);
+    c.draw(screen.video);
+    screen.video.FilledBox(0, 0, 639, 31, 0);  // rows above: back to blank
+    screen.video.FilledBox(0, 48, 639, 479, 0);
+    screen.video.FilledBox(0, 32, 71, 47, 0);
+    screen.video.FilledBox(96, 32, 639, 47, 0);
+    const uint64_t frame = screen.video.frameCounter();
+    screen.text.Locate(3, 10);
+    screen.text.Print("abc", false);
+    EXPECT_GT(screen.video.frameCounter(), frame);
+    EXPECT_EQ(screen.video.pixels(), reference.video.pixels());
+  }
+}
+
+// A page copied onto the visible one, a mode switch and a scroll change what
+// the cells show without graphics primitives: each is drawn again.
+TEST(TextRedraw, CopiedPagesModeSwitchesAndScrollsAreDrawnAgain) {
+  Screen pages(3);
+  pages.text.Locate(1, 1);
+  pages.text.Print("AB", false);
+  pages.video.CopyPage(1, 0);  // page 1 is blank
+  pages.text.Locate(1, 1);
+  pages.text.Print("AB", false);
+  EXPECT_TRUE(CellShows(pages, 1, 1, pc::kGlyphs8x14['A'], 1));
+
+  Screen modes(12);
+  modes.text.Print("A", false);
+  modes.video.SetMode(12);
+  modes.text.Reset();
+  modes.text.Print("A", false);
+  EXPECT_TRUE(CellShows(modes, 1, 1, pc::kGlyphs8x16['A'], 15));
+
+  // Mode 3 cuts the 25th row off after 12 of its 14 pixel rows: scrolled up,
+  // the cell shows two blank rows where the full glyph has lit ones.
+  Screen scrolled(3);
+  scrolled.text.Locate(25, 1);
+  scrolled.text.Print("\xB3", true);  // the vertical line: lit on every row
+  scrolled.text.Locate(24, 1);
+  scrolled.text.Print("\xB3", false);
+  EXPECT_TRUE(CellShows(scrolled, 24, 1, pc::kGlyphs8x14[0xB3], 1));
+}
+
 TEST(TextRead, CellsAreReadAsTheyShow) {
   Screen screen(12);
   screen.text.Locate(1, 1);

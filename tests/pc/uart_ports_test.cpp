@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include "pc/serial/device_factory.h"
@@ -154,6 +156,47 @@ TEST(IoLoop, StopDropsLaterWork) {
   loop.Post([&] { ran = true; });
   loop.Stop();
   EXPECT_FALSE(ran);
+}
+
+
+TEST(IoLoop, TimersRunInTheOrderOfTheirTimesAndCallWaitsForItsTask) {
+  IoLoop loop;
+  std::mutex mutex;
+  std::string order;
+  std::promise<void> last;
+  loop.After(40, [&] {
+    std::lock_guard lock(mutex);
+    order += "late";
+    last.set_value();
+  });
+  loop.After(0, [&] {
+    std::lock_guard lock(mutex);
+    order += "soon,";
+  });
+  bool ran = false;
+  loop.Call([&] { ran = loop.OnIoThread(); });
+  EXPECT_TRUE(ran);
+  ASSERT_EQ(last.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(order, "soon,late");
+}
+
+TEST(IoLoop, SlowWorkRunsOffTheLoopAndHandsItsResultBack) {
+  IoLoop loop;
+  std::promise<bool> result;
+  for (int i = 0; i < 3; ++i) {
+    loop.OffThread([&loop, &result, i] {
+      const bool offLoop = !loop.OnIoThread();
+      if (i == 2) loop.Post([&result, offLoop] { result.set_value(offLoop); });
+    });
+  }
+  auto answer = result.get_future();
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(answer.get());
+  loop.Stop();
+  bool afterStop = false;
+  loop.Call([&] { afterStop = true; });  // a stopped loop runs it here
+  EXPECT_TRUE(afterStop);
 }
 
 }  // namespace

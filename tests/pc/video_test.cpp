@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/platform_error.h"
@@ -388,6 +390,104 @@ TEST(VideoGlyph, IsClippedAtTheBottom) {
                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   video.DrawGlyph(0, 336, rows, 14, 9, 0xDB, 1, 0);
   EXPECT_EQ(CountColour(video, 1), 9 * 12);
+}
+
+// The glyph drawn by rows, clipped once, against the cell worked out pixel by
+// pixel, at every edge of the screen and past it.
+TEST(VideoGlyph, RowsMatchAPixelByPixelCellAtEveryEdge) {
+  const uint8_t rows[14] = {0x81, 0xFF, 0x00, 0x3C, 0xA5, 0x5A, 0x01,
+                            0x80, 0x18, 0xE7, 0x0F, 0xF0, 0x66, 0x99};
+  const std::pair<int, int> places[] = {{-5, 3},  {-9, 0},    {0, -10}, {715, 100}, {711, 340},
+                                        {720, 0}, {300, 348}, {-3, -7}, {100, 100}};
+  for (const auto& [x, y] : places) {
+    for (const uint8_t code : {uint8_t{0xC4}, uint8_t{'A'}}) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + " code " + std::to_string(code));
+      pc::Video video = InMode(3);
+      video.FilledBox(0, 0, 719, 347, 1);
+      std::vector<uint8_t> expected = video.pixels();
+      for (int row = 0; row < 14; ++row) {
+        for (int column = 0; column < 9; ++column) {
+          const int px = x + column;
+          const int py = y + row;
+          if (px < 0 || py < 0 || px >= 720 || py >= 348) continue;
+          const bool lit = column < 8 ? (rows[row] & (0x80 >> column)) != 0
+                                      : code == 0xC4 && (rows[row] & 1) != 0;
+          expected[static_cast<size_t>(py) * 720 + px] = lit ? 1 : 0;
+        }
+      }
+      video.DrawGlyph(x, y, rows, 14, 9, code, 1, 0);
+      EXPECT_EQ(video.pixels(), expected);
+    }
+  }
+}
+
+// The picture decoded eight pixels at a time against a decoding bit by bit,
+// with a width that leaves a part byte at the end of each row.
+TEST(VideoImage, PlanesDecodeAsPixelByPixel) {
+  const int w = 13;
+  const int h = 3;
+  std::vector<uint8_t> data;
+  for (int i = 0; i < 4 * 2 * h; ++i) data.push_back(static_cast<uint8_t>(i * 37 + 11));
+  pc::Video video = InMode(12);
+  video.PutImage(600, 470, Words(w, h, data));
+  for (int row = 0; row < h; ++row) {
+    for (int column = 0; column < w; ++column) {
+      int colour = 0;
+      for (int plane = 0; plane < 4; ++plane) {
+        const uint8_t bits = data[static_cast<size_t>((row * 4 + plane) * 2 + column / 8)];
+        if (bits & (0x80 >> (column % 8))) colour |= 1 << plane;
+      }
+      EXPECT_EQ(video.Point(600 + column, 470 + row), colour) << column << "," << row;
+    }
+  }
+}
+
+// The changed area a host copies: what each primitive touched, clipped, the
+// union of everything since the last call, and nothing for a draw off screen.
+TEST(VideoChangedArea, HoldsWhatEachPrimitiveTouched) {
+  struct Case {
+    const char* name;
+    std::function<void(pc::Video&)> draw;
+    pc::PixelRect area;
+  };
+  const std::vector<int16_t> picture = Words(3, 2, std::vector<uint8_t>(8, 0xFF));
+  const uint8_t glyph[16] = {};
+  const Case cases[] = {
+      {"pset", [](pc::Video& v) { v.PSet(5, 6, 3); }, {5, 6, 6, 7}},
+      {"line", [](pc::Video& v) { v.Line(30, 20, 10, 25, 3); }, {10, 20, 31, 26}},
+      {"line off the edge",
+       [](pc::Video& v) { v.Line(-50, 470, 700, 490, 3); },
+       {0, 470, 640, 480}},
+      {"filled box", [](pc::Video& v) { v.FilledBox(630, 5, 700, 1, 3); }, {630, 1, 640, 6}},
+      {"circle", [](pc::Video& v) { v.Circle(100, 100, 10, 3); }, {90, 90, 111, 111}},
+      {"picture", [&](pc::Video& v) { v.PutImage(7, 8, picture); }, {7, 8, 10, 10}},
+      {"glyph",
+       [&](pc::Video& v) { v.DrawGlyph(636, 10, glyph, 16, 8, 'a', 15, 0); },
+       {636, 10, 640, 26}},
+      {"two",
+       [](pc::Video& v) {
+         v.PSet(1, 1, 3);
+         v.PSet(9, 4, 3);
+       },
+       {1, 1, 10, 5}},
+      {"off screen",
+       [](pc::Video& v) {
+         v.PSet(-1, 3, 3);
+         v.Line(700, 0, 800, 10, 3);
+       },
+       {}},
+      {"clear", [](pc::Video& v) { v.Clear(); }, {0, 0, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::Video video = InMode(12);
+    EXPECT_EQ(video.TakeChangedArea(), (pc::PixelRect{0, 0, 640, 480}));  // the mode switch
+    const uint64_t frame = video.frameCounter();
+    c.draw(video);
+    EXPECT_EQ(video.TakeChangedArea(), c.area);
+    EXPECT_EQ(video.TakeChangedArea(), pc::PixelRect{});
+    EXPECT_EQ(video.frameCounter() > frame, !c.area.empty());
+  }
 }
 
 TEST(VideoScroll, MovesRowsUpAndBlanksTheFreedOnes) {

@@ -70,7 +70,7 @@ class GameTest : public ::testing::Test {
   }
 
   pc::Machine& machine() { return pc_->machine; }
-  const std::vector<testing_support::LoggedNote>& notes() const { return pc_->host.notes(); }
+  testing_support::TestHost& host() { return pc_->host; }
   const std::filesystem::path& folder() const { return folder_; }
 
   // --- Input, taken by the program's waits in this order ---

@@ -6,6 +6,7 @@
 #include "display/pieces.h"
 #include "frame/program.h"
 #include "link/carrier_loss.h"
+#include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
 #include "link/serial_kit.h"
@@ -39,5 +40,6 @@ inline void ResetProgramMemory() {
   SerialKit = SerialKitMemory{};
   CarrierLoss = CarrierLossMemory{};
   LinkText = LinkTextMemory{};
+  LinkProtocol = LinkProtocolMemory{};
   MousePresent = false;
 }

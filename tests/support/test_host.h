@@ -41,9 +41,14 @@ class TestHost : public pc::Host {
   const std::vector<LoggedNote>& notes() const { return notes_; }
   int wakes() const { return wakes_; }
 
+  // Runs at every timed wait, before the time moves on (a device that sends
+  // more while the program waits for it).
+  void WhileWaiting(std::function<void()> action) { whileWaiting_ = std::move(action); }
+
   double NowMs() override { return nowMs_; }
   void Wait(std::optional<double> deadlineMs) override {
     if (deadlineMs) {
+      if (whileWaiting_) whileWaiting_();
       nowMs_ = std::max(nowMs_, *deadlineMs);
       return;
     }
@@ -61,6 +66,7 @@ class TestHost : public pc::Host {
  private:
   pc::Machine* machine_ = nullptr;
   std::deque<Input> inputs_;
+  std::function<void()> whileWaiting_;
   std::vector<LoggedNote> notes_;
   double nowMs_ = 0;
   std::atomic<int> wakes_ = 0;

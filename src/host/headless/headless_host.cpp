@@ -81,7 +81,8 @@ double HeadlessHost::PassTime(double untilMs) {
     return untilMs - startMs;
   }
   const auto start = std::chrono::steady_clock::now();
-  const auto end = start + std::chrono::microseconds(static_cast<int64_t>((untilMs - nowMs_) * 1000));
+  const auto end =
+      start + std::chrono::microseconds(static_cast<int64_t>((untilMs - nowMs_) * 1000));
   bool woken;
   {
     std::unique_lock lock(wakeMutex_);
@@ -116,8 +117,8 @@ void HeadlessHost::WaitForInput(std::optional<double> devicesDeadlineMs) {
       return;
     }
     FailAwaitAfterLimit();
-    const auto leftMs = std::chrono::duration<double, std::milli>(await_->limit -
-                                                                  std::chrono::steady_clock::now());
+    const auto leftMs =
+        std::chrono::duration<double, std::milli>(await_->limit - std::chrono::steady_clock::now());
     PassTime(std::min(devicesDeadlineMs.value_or(nowMs_ + leftMs.count()),
                       nowMs_ + std::max(0.0, leftMs.count())));
     return;
@@ -127,14 +128,21 @@ void HeadlessHost::WaitForInput(std::optional<double> devicesDeadlineMs) {
 }
 
 void HeadlessHost::StartAwait(const Step& step) {
-  await_ = PendingAwait{step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit};
+  machine_->PumpDevices();
+  await_ =
+      PendingAwait{step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit,
+                   machine_->serial().uart(step.serial.com).CarrierChanges()};
 }
 
 bool HeadlessHost::AwaitMet() {
   machine_->PumpDevices();
   const SerialCommand& command = await_->command;
   pc::Uart& uart = machine_->serial().uart(command.com);
-  if (command.action == SerialAction::AwaitCarrier) return uart.lines().dcd == command.carrierOn;
+  if (command.action == SerialAction::AwaitCarrier) {
+    // A change since the start reached the state awaited, if only for a moment.
+    return uart.lines().dcd == command.carrierOn ||
+           uart.CarrierChanges() != await_->carrierChangesAtStart;
+  }
   std::size_t& from = matchedUpTo_[command.com - 1];
   const std::string received = uart.ReceivedLog();
   const std::size_t found = received.find(command.bytes, from);
@@ -149,16 +157,15 @@ void HeadlessHost::FailAwaitAfterLimit() {
   const std::string port = "COM" + std::to_string(command.com);
   if (command.action == SerialAction::AwaitCarrier) {
     throw ScriptError(await_->lineNumber, "the carrier of " + port + " did not go " +
-                                              (command.carrierOn ? "on" : "off") +
-                                              " within 10 s");
+                                              (command.carrierOn ? "on" : "off") + " within 10 s");
   }
   const std::string received = machine_->serial().uart(command.com).ReceivedLog();
-  throw ScriptError(await_->lineNumber,
-                    "\"" + EscapedForScript(command.bytes) + "\" did not arrive from " + port +
-                        " within 10 s; what arrived after the last match: \"" +
-                        EscapedForScript(received.substr(
-                            std::min(received.size(), matchedUpTo_[command.com - 1]))) +
-                        "\"");
+  throw ScriptError(await_->lineNumber, "\"" + EscapedForScript(command.bytes) +
+                                            "\" did not arrive from " + port +
+                                            " within 10 s; what arrived after the last match: \"" +
+                                            EscapedForScript(received.substr(std::min(
+                                                received.size(), matchedUpTo_[command.com - 1]))) +
+                                            "\"");
 }
 
 void HeadlessHost::Note(double startMs, int toneHz, double lengthMs) {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -43,8 +43,8 @@ class HeadlessHost : public pc::Host {
   // Output files are written relative to `outputFolder`; "text -" goes to `out`.
   HeadlessHost(std::vector<Step> steps, std::filesystem::path outputFolder, std::ostream& out);
 
-  // The machine the script's input goes to; set before the program runs.
-  // Its serial ports start logging what passes (for the script's lines). The
+  // The machine the script's input goes to; set before the program runs. Its
+  // serial ports start logging what passes (for the script's lines). The
   // script's leading `serial COMn attach` lines, and `carrier` lines for the
   // devices they attach, act here, on the machine as it is switched on: the
   // program can start on a live line.
@@ -76,6 +76,7 @@ class HeadlessHost : public pc::Host {
     int lineNumber = 0;
     SerialCommand command;
     std::chrono::steady_clock::time_point limit;
+    std::size_t carrierChangesAtStart = 0;
   };
 
   void RunScriptToNextInput(std::optional<double> devicesDeadlineMs);

@@ -7,40 +7,51 @@
 
 #include "frame/program.h"
 #include "host/headless/headless_run.h"
+#include "host/launch.h"
 #include "pc/settings.h"
 
 namespace {
 
-std::filesystem::path ProgramFolder(const char* argv0) {
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) exe = std::filesystem::absolute(argv0, error);
-  return exe.parent_path();
+const host::BinaryInfo kInfo{
+    "palace-rivers-headless", "SCRIPT", 1,
+    "Runs Palace Rivers with no window: the keys, clicks and waits come from SCRIPT,\n"
+    "which can write screenshots, the text on the screen and the sounds to files.",
+    "Script lines: key NAME [COUNT], type TEXT, mouse X Y, press B, release B,\n"
+    "click B [X Y], wait MS, idle, screenshot FILE, text FILE, sounds FILE, and\n"
+    "serial COMn attach|carrier on|off|send TEXT|sent FILE|received FILE|address FILE|\n"
+    "await TEXT|await-carrier on|off (see palace-rivers(6)).\n"
+    "Output files are written relative to the current directory. Exit status: the\n"
+    "program's own; 3 when the script runs out while the program runs; 2 for a\n"
+    "bad script line, a malformed setting or an untrapped platform error.\n"};
+
+const char* Lookup(const char* name) {
+  return std::getenv(name);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: palace-rivers-headless SCRIPT\n";
-    return headless::kFailureStatus;
-  }
-  std::ifstream file(argv[1], std::ios::binary);
+  std::vector<std::string> operands;
+  if (const auto status = host::AnswerCommandLine(kInfo, argc, argv, operands)) return *status;
+  std::ifstream file(operands[0], std::ios::binary);
   std::stringstream script;
   script << file.rdbuf();
   if (!file) {
-    std::cerr << "palace-rivers-headless: cannot read the script " << argv[1] << "\n";
+    std::cerr << "palace-rivers-headless: cannot read the script " << operands[0] << "\n";
     return headless::kFailureStatus;
   }
   headless::RunOptions options;
   try {
-    options.settings = pc::ReadMachineSettings([](const char* name) { return std::getenv(name); });
+    options.settings = pc::ReadMachineSettings(Lookup);
+    options.workFolder = host::GamesFolder(Lookup);
   } catch (const pc::SettingsError& error) {
     std::cerr << error.what() << "\n";
     return headless::kFailureStatus;
+  } catch (const host::LaunchError& error) {
+    std::cerr << "palace-rivers-headless: " << error.what() << "\n";
+    return headless::kFailureStatus;
   }
-  options.workFolder = std::filesystem::current_path();
-  options.programFolder = ProgramFolder(argv[0]);
+  options.programFolder = host::PictureFolder(argv[0]);
   options.keepPictures = false;
   headless::RunResult result = headless::RunHeadless(script.str(), options, RunProgram);
   std::cerr << result.errorOutput;

@@ -4,7 +4,7 @@
 // immediate stop, once the last screen has been seen; 0 when the window is
 // closed while the program runs (the machine is switched off); 2 for a
 // malformed setting, a platform failure the program did not trap, an internal
-// error, or no window to open.
+// error, no window to open, or a command line it does not take.
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,32 +12,57 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "frame/program.h"
+#include "host/launch.h"
 #include "host/sdl/sdl_host.h"
+#include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/platform_error.h"
 #include "pc/program_stop.h"
 #include "pc/settings.h"
+#include "pc/text_screen.h"
 
 namespace {
 
 constexpr int kSetupFailed = 2;
 constexpr int kUntrappedError = 2;
 
-std::filesystem::path ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::current_path();
-  return executable.parent_path();
+const host::BinaryInfo kInfo{
+    "palace-rivers", "", 0, "Palace Rivers: xiangqi (Chinese chess) for two people, in a window.",
+    "Keys: arrows move the cursor, Enter picks a piece up and puts it down (or click\n"
+    "it), T takes a move back, N new game, G give up, S and L save and load a game,\n"
+    "H help, F10 or the right button the menu, Q or Esc quit. Alt+Enter toggles\n"
+    "full screen, Ctrl+Pause is Ctrl-Break, Ctrl+F5 saves a picture of the screen\n"
+    "(palace-rivers-N.png) beside the saved games.\n"};
+
+const char* Lookup(const char* name) {
+  return std::getenv(name);
+}
+
+// Whether the screen already shows `cp437`: the program printed its message
+// itself before it stopped. The rows are read as one text, as a long message
+// wraps from row to row.
+bool ScreenShows(const pc::TextScreen& text, const std::string& cp437) {
+  std::string screen;
+  for (int row = 1; row <= text.rows(); ++row) screen += text.RowText(row);
+  return screen.find(cp437) != std::string::npos;
+}
+
+void ShowStopMessage(pc::TextScreen& text, const std::string& message) {
+  const std::string cp437 = pc::Utf8ToCp437(message);
+  if (!ScreenShows(text, cp437)) text.Print(cp437, true);
 }
 
 // Shows the last screen until a key or the window is closed, once the machine
-// (and its serial connections) is gone.
+// (and its serial connections) is gone. The message is on that screen too, as
+// DOS writes it where the program left the cursor, unless the program
+// printed it itself.
 int StopAfterMessage(host::SdlHost& host, std::unique_ptr<pc::Machine>& machine,
                      const std::string& message, int status) {
   std::cerr << "palace-rivers: " << message << "\n";
+  if (machine) ShowStopMessage(machine->text(), message);
   host.KeepLastFrame();
   pc::InstallMachine(nullptr);
   host.Attach(nullptr);
@@ -48,25 +73,32 @@ int StopAfterMessage(host::SdlHost& host, std::unique_ptr<pc::Machine>& machine,
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<std::string> operands;
+  if (const auto status = host::AnswerCommandLine(kInfo, argc, argv, operands)) return *status;
   pc::MachineSettings settings;
+  std::filesystem::path gamesFolder;
   try {
-    settings = pc::ReadMachineSettings([](const char* name) { return std::getenv(name); });
+    settings = pc::ReadMachineSettings(Lookup);
+    gamesFolder = host::GamesFolder(Lookup);
   } catch (const pc::SettingsError& error) {
+    std::cerr << "palace-rivers: " << error.what() << "\n";
+    return kSetupFailed;
+  } catch (const host::LaunchError& error) {
     std::cerr << "palace-rivers: " << error.what() << "\n";
     return kSetupFailed;
   }
   std::unique_ptr<host::SdlHost> host;
   try {
-    host = std::make_unique<host::SdlHost>(settings);
+    host = std::make_unique<host::SdlHost>(settings, gamesFolder);
   } catch (const host::SdlError& error) {
     std::cerr << "palace-rivers: " << error.what() << "\n";
     return kSetupFailed;
   }
   std::unique_ptr<pc::Machine> machine;
   try {
-    machine = std::make_unique<pc::Machine>(*host, settings, std::filesystem::current_path(),
-                                            ProgramFolder());
+    machine =
+        std::make_unique<pc::Machine>(*host, settings, gamesFolder, host::PictureFolder(argv[0]));
     host->Attach(machine.get());
     pc::InstallMachine(machine.get());
     const int status = RunProgram();

@@ -2,11 +2,17 @@
 
 #include "host/sdl/sdl_host.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
+#include "host/sdl/frame_blit.h"
+#include "host/sdl/icon.h"
 #include "host/sdl/key_map.h"
+#include "host/sdl/screenshot.h"
 #include "pc/machine.h"
 #include "pc/program_stop.h"
 #include "pc/scan_codes.h"
@@ -21,6 +27,8 @@ constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 480;
 // Room left for the window manager's title bar when the window is fitted.
 constexpr int kDecorationPx = 64;
+// How long the title names a screenshot just written.
+constexpr double kShotTitleMs = 2000;
 
 constexpr int kSampleRate = 48000;
 constexpr int kBufferSamples = 512;
@@ -37,23 +45,49 @@ int FitMultiple(int displayIndex, int width, int height) {
   return std::max(1, std::min(bounds.w / width, (bounds.h - kDecorationPx) / height));
 }
 
-// Where a frame of width x height goes in an output of outWidth x outHeight:
-// the largest whole multiple that fits, centred; when not even one pixel per
-// pixel fits, the largest rectangle of the same aspect.
-SDL_Rect Letterbox(int outWidth, int outHeight, int width, int height) {
-  const int multiple = std::min(outWidth / width, outHeight / height);
-  int w = width * multiple;
-  int h = height * multiple;
-  if (multiple < 1) {
-    if (outWidth * height <= outHeight * width) {
-      w = outWidth;
-      h = outWidth * height / width;
-    } else {
-      h = outHeight;
-      w = outHeight * width / height;
-    }
+constexpr char kNoDisplay[] = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+
+bool IsSet(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr && *value != 0;
+}
+
+// Left to itself SDL tries every video driver in turn, and libwayland writes
+// its own complaint to standard error on the way. Only the drivers a named
+// display can reach are tried, so that no display is said in one line.
+// SDL_VIDEODRIVER, when set, still decides.
+void ChooseVideoDriver() {
+  if (IsSet("SDL_VIDEODRIVER")) return;
+  const bool x11 = IsSet("DISPLAY");
+  const bool wayland = IsSet("WAYLAND_DISPLAY");
+  if (!x11 && !wayland) throw SdlError(kNoDisplay);
+  if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+// The display the environment names, for a message.
+std::string DisplayNamed() {
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    if (IsSet(name)) return std::string(name) + "=" + SDL_getenv(name);
   }
-  return SDL_Rect{(outWidth - w) / 2, (outHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
+  return "the display SDL_VIDEODRIVER names";
+}
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// libasound writes its complaints (no card, no default device) straight to
+// standard error. SDL opens the library by the same name, so it gets this
+// copy, whose error handler says nothing; SDL's own result still tells
+// whether there is sound. The library stays loaded for the handler's sake.
+void SilenceAlsaMessages() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (library == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto setHandler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+  if (setHandler != nullptr) setHandler(&IgnoreAlsaMessage);
 }
 
 bool IsModifier(SDL_Scancode key) {
@@ -75,24 +109,27 @@ int MouseButtonIndex(Uint8 button) {
 
 }  // namespace
 
-SdlHost::SdlHost(const pc::MachineSettings& settings)
-    : settings_(settings), start_(std::chrono::steady_clock::now()) {
-  // The software renderer on a plain window surface: anything else loads the
-  // GL stack, which costs some 100 MB and dozens of threads.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shotFolder)
+    : settings_(settings),
+      shotFolder_(std::move(shotFolder)),
+      start_(std::chrono::steady_clock::now()) {
+  // The window's plain surface, not one behind a renderer: anything else
+  // loads the GL stack, which costs some 100 MB and dozens of threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlError(std::string("no display: ") + SDL_GetError());
+  ChooseVideoDriver();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    throw SdlError(std::string("no display: cannot reach ") + DisplayNamed() + " (" +
+                   SDL_GetError() + ")");
+  }
   // With no display SDL falls back to drivers that show nothing; a window
   // nobody can see would wait for keys forever. They stay usable when asked
   // for by name in SDL_VIDEODRIVER.
   const std::string driver = SDL_GetCurrentVideoDriver();
   if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     SDL_Quit();
-    throw SdlError("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
+    throw SdlError(kNoDisplay);
   }
-  const int multiple =
-      settings_.scale > 0 ? settings_.scale : FitMultiple(0, kStartWidth, kStartHeight);
+  const int multiple = WindowMultiple(0, kStartWidth, kStartHeight);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   fullscreen_ = settings_.fullscreen;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -103,25 +140,24 @@ SdlHost::SdlHost(const pc::MachineSettings& settings)
     SDL_Quit();
     throw SdlError("cannot open the window: " + error);
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
     const std::string error = SDL_GetError();
     SDL_DestroyWindow(window_);
     SDL_Quit();
     throw SdlError("cannot draw in the window: " + error);
   }
+  SDL_SetWindowMinimumSize(window_, kStartWidth, kStartHeight);
+  SetWindowIcon();
   wakeEvent_ = SDL_RegisterEvents(1);
   frameWidth_ = kStartWidth;
   frameHeight_ = kStartHeight;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
 }
 
 SdlHost::~SdlHost() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -141,11 +177,16 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
   SyncPointer();
   for (;;) {
     CloseAudioWhenIdle();
-    // An open sound device wakes the wait once, to be let go when idle.
+    RestoreTitleWhenDue();
+    // An open sound device wakes the wait once, to be let go when idle; a
+    // screenshot's name in the title once, to be taken away.
     std::optional<double> untilMs = deadlineMs;
     if (audio_ != 0) {
       const double closeAtMs = audioIdleFromMs_ + kAudioIdleMs;
       untilMs = std::min(untilMs.value_or(closeAtMs), closeAtMs);
+    }
+    if (titleRestoreAtMs_) {
+      untilMs = std::min(untilMs.value_or(*titleRestoreAtMs_), *titleRestoreAtMs_);
     }
     SDL_Event event;
     int got = 0;
@@ -175,6 +216,9 @@ void SdlHost::Wake() {
 
 // --- Frames ---
 
+// Only the changed area of the frame is copied and sent to the window; the
+// whole window is drawn again when its contents are not ours to trust (a new
+// size, an expose, a mode switch, the first frame).
 void SdlHost::PresentIfChanged() {
   if (machine_ == nullptr) return;
   pc::Video& video = machine_->video();
@@ -183,52 +227,95 @@ void SdlHost::PresentIfChanged() {
     frameShown_ = false;
   }
   if (frameShown_ && !exposed_ && video.frameCounter() == shownFrameCounter_) return;
-  Present(video.width(), video.height(), video.pixels(0).data(), video.palette());
+  const pc::PixelRect changed = video.TakeChangedArea();
+  const FrameView frame{video.width(), video.height(), video.pixels(0).data(), &video.palette()};
+  Present(frame, frameShown_ && !exposed_ ? std::optional(changed) : std::nullopt);
   shownFrameCounter_ = video.frameCounter();
   frameShown_ = true;
   exposed_ = false;
 }
 
-void SdlHost::Present(int width, int height, const uint8_t* pixels,
-                      const std::array<uint32_t, 16>& palette) {
-  if (texture_ == nullptr || textureWidth_ != width || textureHeight_ != height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (texture_ == nullptr) return;
-    textureWidth_ = width;
-    textureHeight_ = height;
+void SdlHost::Present(const FrameView& frame, std::optional<pc::PixelRect> area) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  // A surface made anew (the window's size changed) holds nothing of ours.
+  if (surface != shownSurface_ || surface->w != shownSurfaceWidth_ ||
+      surface->h != shownSurfaceHeight_) {
+    area.reset();
   }
-  void* target = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
-    const uint8_t* source = pixels + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | palette[source[x] & 0x0F];
+  const SDL_Rect place = Letterbox(surface->w, surface->h, frame.width, frame.height);
+  if (!area) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    BlitArea(frame, pc::PixelRect{0, 0, frame.width, frame.height}, surface, place);
+    SDL_UpdateWindowSurface(window_);
+    shownSurface_ = surface;
+    shownSurfaceWidth_ = surface->w;
+    shownSurfaceHeight_ = surface->h;
+    return;
   }
-  SDL_UnlockTexture(texture_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect place = FrameRect();
-  SDL_RenderCopy(renderer_, texture_, nullptr, &place);
-  SDL_RenderPresent(renderer_);
+  if (area->empty()) return;
+  const SDL_Rect written = BlitArea(frame, *area, surface, place);
+  if (written.w > 0 && written.h > 0) SDL_UpdateWindowSurfaceRects(window_, &written, 1);
 }
 
 void SdlHost::FitWindowTo(int width, int height) {
   frameWidth_ = width;
   frameHeight_ = height;
+  SDL_SetWindowMinimumSize(window_, width, height);
   if (fullscreen_) return;
-  const int multiple = settings_.scale > 0
-                           ? settings_.scale
-                           : FitMultiple(SDL_GetWindowDisplayIndex(window_), width, height);
+  const int multiple = WindowMultiple(SDL_GetWindowDisplayIndex(window_), width, height);
   SDL_SetWindowSize(window_, width * multiple, height * multiple);
+}
+
+int SdlHost::WindowMultiple(int displayIndex, int width, int height) {
+  const int fit = FitMultiple(displayIndex, width, height);
+  if (settings_.scale <= 0) return fit;
+  if (settings_.scale <= fit) return settings_.scale;
+  if (!scaleCutTold_) {
+    std::cerr << "palace-rivers: PALACE_SCALE=" << settings_.scale
+              << " does not fit the screen; using " << fit << "\n";
+    scaleCutTold_ = true;
+  }
+  return fit;
+}
+
+void SdlHost::KeepMinimumSize() {
+  if (fullscreen_) return;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width >= frameWidth_ && height >= frameHeight_) return;
+  SDL_SetWindowSize(window_, std::max(width, frameWidth_), std::max(height, frameHeight_));
+}
+
+void SdlHost::SetWindowIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(kIconArgb), kIconSizePx, kIconSizePx, 32,
+      kIconSizePx * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;  // the window goes without one
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+void SdlHost::SaveScreenshot() {
+  const pc::Video& video = machine_->video();
+  const ShotResult shot =
+      WriteScreenshot(shotFolder_, video.width(), video.height(), video.pixels(0), video.palette());
+  const std::string title = std::string(kTitle) + " - " + shot.text;
+  SDL_SetWindowTitle(window_, title.c_str());
+  titleRestoreAtMs_ = NowMs() + kShotTitleMs;
+}
+
+void SdlHost::RestoreTitleWhenDue() {
+  if (!titleRestoreAtMs_ || NowMs() < *titleRestoreAtMs_) return;
+  SDL_SetWindowTitle(window_, kTitle);
+  titleRestoreAtMs_.reset();
 }
 
 SDL_Rect SdlHost::FrameRect() const {
   int outWidth = 0;
   int outHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  SDL_GetWindowSize(window_, &outWidth, &outHeight);
   return Letterbox(std::max(outWidth, 1), std::max(outHeight, 1), frameWidth_, frameHeight_);
 }
 
@@ -258,14 +345,14 @@ void SdlHost::HoldLastFrame() {
   // Keys typed before the stop do not end the wait.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-  Present(keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(), keptFrame_.palette);
+  const FrameView kept{keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(),
+                       &keptFrame_.palette};
+  Present(kept, std::nullopt);
   SDL_Event event;
   while (SDL_WaitEvent(&event) != 0) {
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN && !IsModifier(event.key.keysym.scancode)) return;
-    if (event.type == SDL_WINDOWEVENT) {
-      Present(keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(), keptFrame_.palette);
-    }
+    if (event.type == SDL_WINDOWEVENT) Present(kept, std::nullopt);
   }
 }
 
@@ -314,6 +401,7 @@ bool SdlHost::Handle(const SDL_Event& event) {
           event.window.event == SDL_WINDOWEVENT_RESTORED) {
         exposed_ = true;
       }
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize();
       return false;
     case SDL_KEYDOWN:
       return HandleKeyDown(event.key);
@@ -349,6 +437,11 @@ bool SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   if ((modifiers & KMOD_CTRL) && (code == SDL_SCANCODE_PAUSE || code == SDL_SCANCODE_SCROLLLOCK)) {
     machine_->PressCtrlBreak();
     return true;
+  }
+  // The host's own key, as emulators have one: the PC never sees it.
+  if ((modifiers & KMOD_CTRL) && code == SDL_SCANCODE_F5) {
+    if (key.repeat == 0) SaveScreenshot();
+    return false;
   }
   const std::optional<pc::KeyWord> word = NonTextKey(code, modifiers);
   if (!word) return false;
@@ -389,6 +482,7 @@ void SdlHost::Note(double startMs, int toneHz, double lengthMs) {
 
 bool SdlHost::OpenAudio() {
   if (audioFailed_) return false;
+  SilenceAlsaMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     audioFailed_ = true;
     return false;

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "host/sdl/frame_blit.h"
 #include "pc/host.h"
 #include "pc/settings.h"
 
@@ -24,7 +26,7 @@ class Machine;
 
 namespace host {
 
-// The window or the renderer could not be created: the message says which.
+// The window or its surface could not be created: the message says which.
 class SdlError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -32,8 +34,9 @@ class SdlError : public std::runtime_error {
 
 class SdlHost : public pc::Host {
  public:
-  // Opens the window titled "Palace Rivers". Throws SdlError.
-  explicit SdlHost(const pc::MachineSettings& settings);
+  // Opens the window titled "Palace Rivers"; Ctrl+F5's pictures go to
+  // `shotFolder`. Throws SdlError.
+  SdlHost(const pc::MachineSettings& settings, std::filesystem::path shotFolder);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -66,9 +69,18 @@ class SdlHost : public pc::Host {
   };
 
   void PresentIfChanged();
-  void Present(int width, int height, const uint8_t* pixels,
-               const std::array<uint32_t, 16>& palette);
+  // Shows `area` of the frame, or the whole window without one.
+  void Present(const FrameView& frame, std::optional<pc::PixelRect> area);
   void FitWindowTo(int width, int height);
+  // PALACE_SCALE, or the largest multiple that fits the screen; a scale
+  // beyond the screen is cut to it (said once on standard error).
+  int WindowMultiple(int displayIndex, int width, int height);
+  // Without a window manager nothing holds the window to its minimum size.
+  void KeepMinimumSize();
+  void SetWindowIcon();
+  // Ctrl+F5: the frame as a PNG beside the saved games, its name in the title.
+  void SaveScreenshot();
+  void RestoreTitleWhenDue();
   SDL_Rect FrameRect() const;
   void ToggleFullscreen();
   void SyncPointer();
@@ -86,10 +98,10 @@ class SdlHost : public pc::Host {
   pc::MachineSettings settings_;
   pc::Machine* machine_ = nullptr;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
+  // The window surface the whole frame was last drawn into.
+  SDL_Surface* shownSurface_ = nullptr;
+  int shownSurfaceWidth_ = 0;
+  int shownSurfaceHeight_ = 0;
   bool fullscreen_ = false;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
@@ -103,6 +115,9 @@ class SdlHost : public pc::Host {
   int lastMouseX_ = -1;
   int lastMouseY_ = -1;
   bool swallowText_ = false;
+  std::filesystem::path shotFolder_;
+  std::optional<double> titleRestoreAtMs_;
+  bool scaleCutTold_ = false;
   std::chrono::steady_clock::time_point start_;
 
   // Sound: opened at the first note, closed again when it has been idle a while.

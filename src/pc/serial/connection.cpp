@@ -86,9 +86,9 @@ bool Connection::HasReceived() {
   return !inbox_.empty();
 }
 
+// The tasks hold the stream, so that it lives on after its owner has let
+// go of it, until what is queued has left or the limit has passed.
 void Connection::Close(double limitMs) {
-  // The owner lets go right after this call: the tasks hold the stream until
-  // what it still has to send has left, or the limit is reached.
   loop_.Post([self = shared_from_this(), limitMs] {
     self->closing_ = true;
     self->WriteSome();

@@ -41,7 +41,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool HasReceived();
   // The far end closed or the stream failed (what came before may still wait).
   bool ended() const { return ended_; }
-  // Ends the stream once what is queued has left, or after `limitMs`.
+  // Ends the stream once what is queued has left, or after `limitMs`; the
+  // owner may let go of it at once.
   void Close(double limitMs);
   // Waits until what is queued has left, the stream ended or `limitMs` passed.
   // Not on the I/O thread.

@@ -7,7 +7,9 @@
 //
 // Line events always refer to the modem's current call; an owner that has
 // already hung up a call drops that call's late events instead of passing
-// them on.
+// them on. Time never goes back: an earlier time than one already seen counts
+// as that one. Every input first acts on the deadlines it has passed, so a
+// late Tick changes nothing but the moment things happen.
 
 #include <array>
 #include <cstdint>

@@ -22,10 +22,10 @@ struct Speed {
   int bitsPerSecond;
   speed_t code;
 };
-constexpr Speed kSpeeds[] = {{50, B50},       {75, B75},       {110, B110},     {134, B134},
-                             {150, B150},     {200, B200},     {300, B300},     {600, B600},
-                             {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},
-                             {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600},
+constexpr Speed kSpeeds[] = {{50, B50},        {75, B75},       {110, B110},     {134, B134},
+                             {150, B150},      {200, B200},     {300, B300},     {600, B600},
+                             {1200, B1200},    {1800, B1800},   {2400, B2400},   {4800, B4800},
+                             {9600, B9600},    {19200, B19200}, {38400, B38400}, {57600, B57600},
                              {115200, B115200}};
 
 // The host speed nearest to what the program set.
@@ -149,9 +149,9 @@ void HostSerialPort::Feed() {
   for (;;) {
     const std::size_t room = sink_->ReceiveRoom();
     if (room == 0) return;
-    const std::string bytes = connection_->TakeReceived(room);
+    std::string bytes = connection_->TakeReceived(room);
     if (bytes.empty()) return;
-    for (const char byte : bytes) sink_->ReceiveByte(static_cast<uint8_t>(byte));
+    DeliverWhileRoom(*sink_, bytes);  // all of them: there was room
   }
 }
 

@@ -3,11 +3,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <future>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -81,9 +82,24 @@ void IoLoop::Call(const std::function<void()>& task) {
 }
 
 void IoLoop::OffThread(std::function<void()> work) {
-  std::lock_guard lock(mutex_);
-  if (stopping_) return;
-  workers_.emplace_back(std::move(work));
+  std::vector<Worker> finished;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    // Workers that are done are joined here, so that a cable plugging in
+    // again every second keeps no threads.
+    const auto end = std::partition(workers_.begin(), workers_.end(),
+                                    [](const Worker& worker) { return !*worker.done; });
+    std::move(end, workers_.end(), std::back_inserter(finished));
+    workers_.erase(end, workers_.end());
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back(Worker{std::thread([work = std::move(work), done] {
+                                work();
+                                *done = true;
+                              }),
+                              done});
+  }
+  for (Worker& worker : finished) worker.thread.join();
 }
 
 void IoLoop::Watch(int descriptor, short events, std::function<void(short)> ready) {
@@ -115,13 +131,13 @@ void IoLoop::Stop() {
   }
   Signal();
   if (thread_.joinable() && !OnIoThread()) thread_.join();
-  std::vector<std::thread> workers;
+  std::vector<Worker> workers;
   {
     std::lock_guard lock(mutex_);
     workers.swap(workers_);
   }
-  for (std::thread& worker : workers) {
-    if (worker.joinable()) worker.join();
+  for (Worker& worker : workers) {
+    if (worker.thread.joinable()) worker.thread.join();
   }
   std::vector<std::function<void()>> dropped;
   std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> droppedTimers;

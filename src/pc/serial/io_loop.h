@@ -7,9 +7,11 @@
 
 #include <sys/poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -66,7 +68,11 @@ class IoLoop {
   std::vector<std::function<void()>> tasks_;
   std::map<int, WatchEntry> watches_;
   std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> workers_;
 };
 
 }  // namespace pc

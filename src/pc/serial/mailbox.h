@@ -4,6 +4,8 @@
 // thread when the device is pumped. Shared, so that a late event of a
 // device already gone lands in a box nobody reads.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -42,5 +44,14 @@ class Mailbox {
   std::vector<T> events_;
   std::atomic<bool> waiting_ = false;
 };
+
+// Closes the descriptors of the events nobody will take any more (a device
+// going away with a caller or a call it has not yet seen).
+template <typename T>
+void CloseDescriptorsLeftIn(Mailbox<T>& box) {
+  for (const T& event : box.TakeAll()) {
+    if (event.descriptor >= 0) close(event.descriptor);
+  }
+}
 
 }  // namespace pc

@@ -58,7 +58,8 @@ struct DialState : std::enable_shared_from_this<DialState> {
   std::size_t next = 0;
   int descriptor = -1;
 
-  DialState(IoLoop& l, std::shared_ptr<std::atomic<bool>> c, std::function<void(DialOutcome, int)> d)
+  DialState(IoLoop& l, std::shared_ptr<std::atomic<bool>> c,
+            std::function<void(DialOutcome, int)> d)
       : loop(l), cancelled(std::move(c)), done(std::move(d)) {}
 
   void Finish(DialOutcome outcome, int connected) {

@@ -65,9 +65,7 @@ NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting
 NullModemCable::~NullModemCable() {
   listener_.reset();
   dial_.reset();
-  for (const Event& event : events_->TakeAll()) {
-    if (event.descriptor >= 0) close(event.descriptor);
-  }
+  CloseDescriptorsLeftIn(*events_);
 }
 
 void NullModemCable::Attach(SerialSink& sink) {
@@ -142,12 +140,7 @@ void NullModemCable::Pump(double) {
 void NullModemCable::Feed() {
   if (sink_ == nullptr) return;
   for (;;) {
-    std::size_t room = sink_->ReceiveRoom();
-    while (room > 0 && !pending_.empty()) {
-      sink_->ReceiveByte(static_cast<uint8_t>(pending_.front()));
-      pending_.erase(0, 1);
-      --room;
-    }
+    const std::size_t room = DeliverWhileRoom(*sink_, pending_);
     if (!connection_) return;
     // With framing the far end's line state travels between the data bytes:
     // it is read ahead of a program that takes no data (a closed port holds

@@ -50,10 +50,11 @@ class Phonebook {
   std::vector<std::string> problems_;
 };
 
-// What a dial string (the text after `D`, the T/P modifier already removed)
-// calls: the book's entry for it, else the host it names. A string made only
-// of digits and number punctuation that the book does not hold calls nothing
-// (nullopt): it is a telephone number with no line behind it.
+// What a dial string (the text after `D`, the T/P modifier already removed;
+// blanks ignored) calls: the book's entry for it, else the host it names. A
+// string made only of digits and number punctuation that the book does not
+// hold calls nothing (nullopt): it is a telephone number with no line behind
+// it, where taken as a host it would be an IPv4 address in numeric form.
 std::optional<DialTarget> ResolveDialString(std::string_view dial, const Phonebook& book);
 
 }  // namespace pc

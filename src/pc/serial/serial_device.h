@@ -41,6 +41,19 @@ class SerialSink {
   virtual std::size_t ReceiveRoom() = 0;
 };
 
+// Hands the program as much of `pending` as the receive buffer has room
+// for, oldest first; the rest stays in `pending`. The room left after.
+inline std::size_t DeliverWhileRoom(SerialSink& sink, std::string& pending) {
+  std::size_t room = sink.ReceiveRoom();
+  std::size_t given = 0;
+  while (given < room && given < pending.size()) {
+    sink.ReceiveByte(static_cast<uint8_t>(pending[given]));
+    ++given;
+  }
+  pending.erase(0, given);
+  return room - given;
+}
+
 // A device behind a UART. The UART calls these on the machine's thread and
 // never while holding its own lock, so a device may call its sink from inside
 // them. A device that does slow work (sockets, a host port) hands it to the

@@ -260,6 +260,11 @@ ModemStatusLines Uart::lines() {
                           .dcd = (msrLines_ & kMsrDcd) != 0};
 }
 
+std::size_t Uart::CarrierChanges() {
+  std::lock_guard lock(mutex_);
+  return carrierChanges_;
+}
+
 void Uart::KeepLog() {
   std::lock_guard lock(mutex_);
   keepLog_ = true;
@@ -303,7 +308,10 @@ void Uart::SetModemStatus(const ModemStatusLines& lines) {
     const uint8_t flipped = static_cast<uint8_t>(now ^ msrLines_);
     if ((flipped & kMsrCts) != 0) msrDeltas_ |= kMsrDeltaCts;
     if ((flipped & kMsrDsr) != 0) msrDeltas_ |= kMsrDeltaDsr;
-    if ((flipped & kMsrDcd) != 0) msrDeltas_ |= kMsrDeltaDcd;
+    if ((flipped & kMsrDcd) != 0) {
+      msrDeltas_ |= kMsrDeltaDcd;
+      ++carrierChanges_;
+    }
     if ((msrLines_ & kMsrRi) != 0 && (now & kMsrRi) == 0) msrDeltas_ |= kMsrTrailingRi;
     changed = flipped != 0;
     msrLines_ = now;

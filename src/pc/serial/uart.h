@@ -90,6 +90,9 @@ class Uart : public SerialSink {
   std::size_t BufferOverflows();
   // The input lines as they stand, without touching the delta bits.
   ModemStatusLines lines();
+  // How often the carrier-detect line has changed since the port was made
+  // (a carrier that came and went between two looks still counts).
+  std::size_t CarrierChanges();
 
   // A log of every byte the program sent and the device delivered from now
   // on (for scripts), whatever the device.
@@ -135,6 +138,7 @@ class Uart : public SerialSink {
   RingBuffer<uint8_t, kReceiveBufferBytes> buffer_;
   std::size_t overflows_ = 0;
   bool roomWanted_ = false;
+  std::size_t carrierChanges_ = 0;
   bool keepLog_ = false;
   std::string sentLog_;
   std::string receivedLog_;

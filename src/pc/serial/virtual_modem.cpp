@@ -52,9 +52,7 @@ VirtualModem::VirtualModem(const DeviceContext& context, const SerialSetting& se
 VirtualModem::~VirtualModem() {
   listener_.reset();
   dial_.reset();
-  for (const Event& event : events_->TakeAll()) {
-    if (event.descriptor >= 0) close(event.descriptor);
-  }
+  CloseDescriptorsLeftIn(*events_);
 }
 
 void VirtualModem::Attach(SerialSink& sink) {
@@ -185,14 +183,7 @@ void VirtualModem::HangUp() {
 void VirtualModem::Feed() {
   if (sink_ == nullptr) return;
   for (;;) {
-    std::size_t room = sink_->ReceiveRoom();
-    std::size_t given = 0;
-    while (given < room && given < forProgram_.size()) {
-      sink_->ReceiveByte(static_cast<uint8_t>(forProgram_[given]));
-      ++given;
-    }
-    forProgram_.erase(0, given);
-    room -= given;
+    const std::size_t room = DeliverWhileRoom(*sink_, forProgram_);
     if (room == 0 || !forProgram_.empty() || !call_ || !core_.OnLine()) return;
     const std::string bytes = call_->TakeReceived(room);
     if (bytes.empty()) return;

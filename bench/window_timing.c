@@ -1,0 +1,232 @@
+/* Times what a player sees of the game's window under an X server:
+ *   window_timing first-paint PROGRAM [ARG...]
+ *       starts PROGRAM and prints the milliseconds from the start to the first
+ *       moment the window's centre shows the board's blue (the first full paint),
+ *       then ends it
+ *   window_timing key-latency COUNT
+ *       presses an arrow key COUNT times in the window titled "Palace Rivers"
+ *       (Right and Left by turns, so that the cursor never meets an edge) and
+ *       prints, for each press, the milliseconds until the window's pixels change
+ *   window_timing key-repeats SECONDS RATE
+ *       sends arrow key presses at RATE a second for SECONDS, as a held key's
+ *       repeats arrive, three Right then three Left, so that no edge beeps
+ * Built by bench/window_bench.sh; needs libx11, libxdamage and libxtst. */
+#define _DEFAULT_SOURCE
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static const char kTitle[] = "Palace Rivers";
+/* The board's colour (palette index 1) in the 640 x 480 mode. */
+static const unsigned long kBoardRgb = 0x0000AA;
+
+static double NowMs(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static int IgnoreErrors(Display* display, XErrorEvent* error) {
+  (void)display;
+  (void)error;
+  return 0;
+}
+
+static int HasTitle(Display* display, Window window) {
+  char* name = NULL;
+  int same = 0;
+  if (XFetchName(display, window, &name) && name != NULL) {
+    same = strcmp(name, kTitle) == 0;
+    XFree(name);
+  }
+  return same;
+}
+
+static Window FindWindow(Display* display) {
+  Window root_return, parent, *children = NULL;
+  unsigned int count = 0;
+  Window found = None;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
+    return None;
+  }
+  for (unsigned int i = 0; i < count && found == None; ++i) {
+    if (HasTitle(display, children[i])) found = children[i];
+  }
+  if (children != NULL) XFree(children);
+  return found;
+}
+
+/* Waits up to `timeout_ms` for an event of the display; 0 on timeout. */
+static int WaitForEvent(Display* display, double timeout_ms) {
+  const double until = NowMs() + timeout_ms;
+  while (XPending(display) == 0) {
+    const double left = until - NowMs();
+    if (left <= 0) return 0;
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(display), &fds);
+    struct timeval tv = {(time_t)(left / 1000), (suseconds_t)((long)left % 1000 * 1000)};
+    select(ConnectionNumber(display) + 1, &fds, NULL, NULL, &tv);
+  }
+  return 1;
+}
+
+static int CentreIsBoard(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+    return 0;
+  }
+  XImage* image = XGetImage(display, window, attributes.width / 2, attributes.height / 2, 1, 1,
+                            AllPlanes, ZPixmap);
+  if (image == NULL) return 0;
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel == kBoardRgb;
+}
+
+static int FirstPaint(Display* display, char** program) {
+  int damage_event, damage_error;
+  XDamageQueryExtension(display, &damage_event, &damage_error);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  const double start = NowMs();
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(program[0], program);
+    _exit(127);
+  }
+  Window window = None;
+  Damage damage = None;
+  int painted = 0;
+  while (!painted && NowMs() - start < 10000) {
+    if (!WaitForEvent(display, 100)) continue;
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify && window == None && HasTitle(display, event.xmap.window)) {
+      /* The title is set before the window is mapped, and the game draws
+       * only after that: from here on every change is reported. */
+      window = event.xmap.window;
+      damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+      painted = CentreIsBoard(display, window);
+    } else if (window != None && event.type == damage_event + XDamageNotify) {
+      XDamageSubtract(display, damage, None, None);
+      painted = CentreIsBoard(display, window);
+    }
+  }
+  const double end = NowMs();
+  kill(child, SIGTERM);
+  waitpid(child, NULL, 0);
+  if (!painted) {
+    fprintf(stderr, "window_timing: no board painted within 10 s\n");
+    return 1;
+  }
+  printf("%.1f\n", end - start);
+  return 0;
+}
+
+static Window FocusedGameWindow(Display* display) {
+  Window window = None;
+  for (int i = 0; i < 200 && window == None; ++i) {
+    window = FindWindow(display);
+    if (window == None) usleep(50000);
+  }
+  if (window == None) {
+    fprintf(stderr, "window_timing: no window titled \"%s\"\n", kTitle);
+    return None;
+  }
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  return window;
+}
+
+static void Press(Display* display, KeyCode code) {
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+static int KeyLatency(Display* display, int count) {
+  const Window window = FocusedGameWindow(display);
+  if (window == None) return 1;
+  int damage_event, damage_error;
+  XDamageQueryExtension(display, &damage_event, &damage_error);
+  const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+  const KeyCode right = XKeysymToKeycode(display, XK_Right);
+  const KeyCode left = XKeysymToKeycode(display, XK_Left);
+  for (int i = 0; i < count; ++i) {
+    /* Whatever is still arriving from the last press is let go first. */
+    while (WaitForEvent(display, 150)) {
+      XEvent event;
+      XNextEvent(display, &event);
+    }
+    XDamageSubtract(display, damage, None, None);
+    XSync(display, False);
+    const double start = NowMs();
+    XTestFakeKeyEvent(display, i % 2 == 0 ? right : left, True, CurrentTime);
+    XFlush(display);
+    double end = -1;
+    while (end < 0 && WaitForEvent(display, 2000)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == damage_event + XDamageNotify) end = NowMs();
+    }
+    XTestFakeKeyEvent(display, i % 2 == 0 ? right : left, False, CurrentTime);
+    XFlush(display);
+    if (end < 0) {
+      fprintf(stderr, "window_timing: press %d changed no pixels within 2 s\n", i + 1);
+      return 1;
+    }
+    printf("%.3f\n", end - start);
+  }
+  return 0;
+}
+
+static int KeyRepeats(Display* display, double seconds, double rate) {
+  if (FocusedGameWindow(display) == None) return 1;
+  const KeyCode keys[2] = {XKeysymToKeycode(display, XK_Right), XKeysymToKeycode(display, XK_Left)};
+  const double step_ms = 1000.0 / rate;
+  const double start = NowMs();
+  for (int i = 0; NowMs() - start < seconds * 1000; ++i) {
+    Press(display, keys[(i / 3) % 2]);
+    const double next = start + (i + 1) * step_ms;
+    const double left = next - NowMs();
+    if (left > 0) usleep((useconds_t)(left * 1000));
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr,
+            "usage: window_timing first-paint PROGRAM [ARG...] | key-latency COUNT |"
+            " key-repeats SECONDS RATE\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(NULL);
+  if (display == NULL) {
+    fprintf(stderr, "window_timing: cannot open the display\n");
+    return 2;
+  }
+  XSetErrorHandler(IgnoreErrors);
+  int status = 2;
+  if (strcmp(argv[1], "first-paint") == 0) {
+    status = FirstPaint(display, argv + 2);
+  } else if (strcmp(argv[1], "key-latency") == 0) {
+    status = KeyLatency(display, atoi(argv[2]));
+  } else if (strcmp(argv[1], "key-repeats") == 0 && argc >= 4) {
+    status = KeyRepeats(display, atof(argv[2]), atof(argv[3]));
+  }
+  XCloseDisplay(display);
+  return status;
+}

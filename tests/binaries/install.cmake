@@ -1,0 +1,6 @@
+# The install into a DESTDIR, the installed binaries and the desktop files
+# (tests/binaries/install_test.sh).
+add_test(NAME install_into_destdir
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+          ${PALACE_APP_ID})
+set_tests_properties(install_into_destdir PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)

@@ -1,0 +1,149 @@
+// Fuzz target for the receiving side of the link: any bytes from the other
+// machine, as the main loop's poll takes them. The move list never runs past
+// its slots, the end marker stands where NextMoveIndex says, the counters
+// agree, the message position stays in the message area, and the only way the
+// program stops is "Big Problem!!!". The take-backs and new games asked for
+// are carried out as the main loop carries them out.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "display/board_drawing.h"
+#include "display/geometry.h"
+#include "display/pieces.h"
+#include "link/link_protocol.h"
+#include "link/link_state.h"
+#include "link/link_text.h"
+#include "link/serial_kit.h"
+#include "mouse/mouse.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc/serial/scripted_device.h"
+#include "pc/serial/serial_ports.h"
+#include "play/menu.h"
+#include "play/move_history.h"
+#include "rules/board.h"
+#include "rules/history.h"
+#include "state/play_state.h"
+#include "support/test_host.h"
+#include "trap/error_trap.h"
+
+namespace {
+
+constexpr int kGiveUpMessage = 131;
+
+void Check(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+void CheckGame() {
+  Check(NextMoveIndex >= 1 && NextMoveIndex <= kMoveSlots);
+  Check(MoveList[NextMoveIndex] == kEndMarker);
+  for (int slot = 1; slot < NextMoveIndex; ++slot) Check(MoveList[slot] != kEndMarker);
+  Check(MovesPlayed == NextMoveIndex - 1);
+  Check(TakeBackFloor >= 0 && TakeBackFloor <= NextMoveIndex - 1);
+  Check(PlayState.messageRow >= 15 && PlayState.messageRow < ScreenGeometry.TextRows);
+  Check(PlayState.messageColumn >= 64 && PlayState.messageColumn <= 79);
+  Check(OnBoard(PlayState.cursor.file, PlayState.cursor.rank));
+}
+
+void StartGame() {
+  for (MoveRecord& slot : MoveList) slot.clear();
+  NextMoveIndex = 1;
+  MoveList[1] = kEndMarker;
+  MovesPlayed = 0;
+  TakeBackFloor = 0;
+  ClearBoard();
+  SetUpInitialPosition();
+  PlayState = PlayStateRecord{};
+  PlayState.cursor = {5, 5};
+  PlayState.localColour = "R";
+  LinkProtocol = LinkProtocolMemory{};
+  LinkText = LinkTextMemory{};
+}
+
+// What one input does: the bytes arrive as fast as the program makes room.
+void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
+  auto owned = std::make_unique<pc::ScriptedDevice>();
+  pc::ScriptedDevice& other = *owned;
+  pc.machine.serial().Attach(1, std::move(owned));
+  other.SetCarrier(true);
+  OpenPort(1, 0, 8, 0, 1200, 0);
+  SetCarrierWatch(2);
+  TakeCarrierLossNotification();
+  LinkUp = true;
+  std::size_t fed = 0;
+  // Read off the UART: a poll of the program's that finds nothing may idle.
+  auto buffered = [&] { return pc.machine.serial().UartAt(0x3F8)->BufferedCount(); };
+  auto topUp = [&] {
+    const std::size_t room = pc::kReceiveBufferBytes - buffered();
+    const std::string part = bytes.substr(fed, room);
+    other.Send(part);
+    fed += part.size();
+  };
+  topUp();
+  pc.host.WhileWaiting(topUp);
+  while (LinkUp) {
+    if (buffered() == 0) {
+      if (fed == bytes.size()) break;
+      topUp();
+    }
+    const std::optional<int> command = PollLink();
+    if (!command) continue;
+    // The give-up notice waits for a key.
+    if (*command == kGiveUpMessage) {
+      pc.host.Then([](pc::Machine& m) { m.PressKey(' ', 0x39); });
+    }
+    const int code = ReceiveDispatch(*command);
+    Check(code == 'T' || code == 'N' || code == 255);
+    Check(PlayState.fromRemote == (code == 'T' || (code == 'N' && *command != kGiveUpMessage)));
+    CheckGame();
+    // What the main loop does with the code; the new game after a give-up
+    // would ask this player, who says nothing.
+    if (code == 'T') TakeBack();
+    if (code == 'N' && PlayState.fromRemote) NewGame();
+    Check(!PlayState.fromRemote);
+    CheckGame();
+  }
+  pc.host.WhileWaiting(nullptr);
+  ClosePort();
+  LinkUp = false;
+}
+
+testing_support::InstalledMachine& Machine() {
+  static testing_support::InstalledMachine* pc = [] {
+    // The piece pictures come from the build's program folder.
+    auto* installed = new testing_support::InstalledMachine(
+        {}, std::filesystem::temp_directory_path(), PALACE_BIN_DIR);
+    pc::Screen(12);
+    VideoMode = 12;
+    LineEnd = "\r\n";
+    ComputeScreenGeometry(12);
+    FillPixelTables();
+    CreatePieceImages();
+    LoadPieceImages();
+    MousePresent = MouseReset() == -1;
+    RedrawScreen();
+    return installed;
+  }();
+  return *pc;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  testing_support::InstalledMachine& pc = Machine();
+  StartGame();
+  try {
+    Run(pc, std::string(reinterpret_cast<const char*>(data), size));
+  } catch (const pc::ProgramStop& stop) {
+    Check(stop.message == "Big Problem!!!");
+    LinkUp = false;
+    ClosePort();
+    pc.host.WhileWaiting(nullptr);
+  }
+  return 0;
+}

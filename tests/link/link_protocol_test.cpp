@@ -1,0 +1,328 @@
+// What a byte from the other side does here, message by message.
+
+#include "link/link_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/message_area.h"
+#include "link/link_fixture.h"
+#include "link/messages.h"
+#include "play/menu.h"
+#include "play/move_history.h"
+#include "rules/board.h"
+#include "rules/history.h"
+
+namespace link_test {
+namespace {
+
+const std::string kTransmitError = "Transmit Error  ";
+const std::string kDisconnected = "Disconnected    ";
+const std::string kBlankRow(16, ' ');
+
+// Red's left chariot from file 1, rank 10 to file 1, rank 8.
+const std::string kChariotMessage =
+    "\x80"
+    "Eajah ";
+
+// Bytes that carry nothing out here: the code, the state they leave, and
+// what the message area says.
+TEST_F(LinkTest, EveryFirstByteWithoutABodyGivesItsCodeAndNotice) {
+  struct Case {
+    std::string bytes;
+    int code;
+    bool fromRemote;
+    bool linkUp;
+    std::string row15;
+  };
+  const Case cases[] = {
+      {"\x81", 'T', true, true, kBlankRow},
+      {"\x82", 'N', true, true, kBlankRow},
+      {"\x84", 255, false, false, kDisconnected},
+      {std::string(1, '\0') + "abc", 255, false, true, kTransmitError},
+      {"\x86xyz", 255, false, true, kTransmitError},
+      {"\x07\x80", 255, false, true, kTransmitError},
+      {"\xfe", 255, false, true, kTransmitError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.bytes[0])));
+    PlayState.fromRemote = false;
+    LinkUp = true;
+    OpenPort(1, 0, 8, 0, 1200, 0);
+    ClearMessageArea();
+    EXPECT_EQ(Receive(c.bytes), c.code);
+    EXPECT_EQ(PlayState.fromRemote, c.fromRemote);
+    EXPECT_EQ(LinkUp, c.linkUp);
+    EXPECT_EQ(MessageRow(15), c.row15);
+    EXPECT_EQ(Waiting(), 0u) << "a transmit error empties the receive buffer";
+    EXPECT_EQ(other->dtr(), c.linkUp) << "the disconnect message closes the port";
+    EXPECT_EQ(NextMoveIndex, 1);
+  }
+}
+
+TEST_F(LinkTest, TheChariotsSevenBytesMoveItOnThisSide) {
+  EXPECT_EQ(Receive(kChariotMessage), 255);
+  EXPECT_EQ(Board[1][10], kEmpty);
+  EXPECT_EQ(Board[1][8], 'E');
+  EXPECT_EQ(PlayState.cursor, (Square{1, 8}));
+  EXPECT_EQ(PlayState.origin, (Square{1, 10}));
+  EXPECT_EQ(MoveList[1], "Eajah ");
+  EXPECT_EQ(MoveList[2], kEndMarker);
+  EXPECT_EQ(NextMoveIndex, 2);
+  EXPECT_EQ(MovesPlayed, 1);
+  EXPECT_EQ(Text(1, 64, 12), "Green's Turn");
+  EXPECT_EQ(other->Sent(), "") << "nothing goes back";
+}
+
+// The piece held here goes back to its origin first; afterwards nothing is held.
+TEST_F(LinkTest, AMoveWhileHoldingPutsTheHeldPieceBackFirst) {
+  PlayState.holding = true;
+  PlayState.heldPiece = 'D';
+  PlayState.origin = {2, 10};
+  PlayState.cursor = {3, 8};
+  Board[2][10] = kEmpty;
+  EXPECT_EQ(Receive(kChariotMessage), 255);
+  EXPECT_FALSE(PlayState.holding);
+  EXPECT_EQ(Board[2][10], 'D');
+  EXPECT_EQ(Board[3][8], kEmpty);
+  EXPECT_EQ(Board[1][8], 'E');
+  EXPECT_EQ(PlayState.cursor, (Square{1, 8}));
+}
+
+// A move the two games cannot both have made: "Big Problem!!!", the port
+// closed, the program ended. Letters off the board are refused the same way,
+// before they reach the Board.
+TEST_F(LinkTest, AMoveThatCannotBeMadeHereEndsTheProgram) {
+  const std::string records[] = {
+      "eaaac ",  // Green's chariot while Red is to move
+      "Eajbi ",  // a chariot moving diagonally
+      "Ezjah ",  // file 26
+      "Eakah ",  // rank 11
+      "E`jah ",  // file 0
+      "Ea\xe1"
+      "ah ",     // a byte far above the letters
+      "Xajah ",  // no such piece
+  };
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record);
+    LinkUp = true;
+    OpenPort(1, 0, 8, 0, 1200, 0);
+    const std::array<std::array<PieceCode, kRanks + 1>, kFiles + 1> before = Board;
+    pc::Locate(20, 1);
+    try {
+      Receive("\x80" + record);
+      ADD_FAILURE() << "the program went on";
+    } catch (const pc::ProgramStop& stop) {
+      EXPECT_EQ(stop.message, "Big Problem!!!");
+    }
+    EXPECT_EQ(Text(20, 1, 14), "Big Problem!!!");
+    EXPECT_FALSE(LinkUp);
+    EXPECT_FALSE(other->dtr());
+    EXPECT_EQ(NextMoveIndex, 1);
+    Board = before;
+  }
+}
+
+TEST_F(LinkTest, AMoveWithTheMoveListFullEndsTheProgram) {
+  NextMoveIndex = kMoveSlots;
+  EXPECT_THROW(Receive(kChariotMessage), pc::ProgramStop);
+  EXPECT_EQ(MoveList[kMoveSlots - 0], "") << "nothing written past the slots";
+}
+
+// A body that stops short: after 5 s without a byte "Transmit Error", and
+// nothing of the message is applied.
+TEST_F(LinkTest, ABodyCutShortIsNotAppliedAfterFiveSeconds) {
+  const std::string bodies[] = {"\x80",
+                                "\x80"
+                                "Eaj",
+                                "\x85",
+                                "\x85 ",
+                                "\x85 1",
+                                "\x85 1Eajah ",
+                                "\x85 1Eajah 9999"};
+  for (const std::string& bytes : bodies) {
+    SCOPED_TRACE(bytes.size());
+    ClearMessageArea();
+    const double startMs = machine().NowMs();
+    EXPECT_EQ(Receive(bytes), 255);
+    const double waitedMs = machine().NowMs() - startMs;
+    EXPECT_GE(waitedMs, 4900);
+    EXPECT_LT(waitedMs, 5100);
+    EXPECT_EQ(MessageRow(15), kTransmitError);
+    EXPECT_EQ(NextMoveIndex, 1);
+    EXPECT_EQ(MoveList[1], kEndMarker);
+    EXPECT_EQ(Board[1][10], 'E');
+    EXPECT_TRUE(LinkUp);
+    EXPECT_EQ(Waiting(), 0u);
+  }
+}
+
+TEST_F(LinkTest, ALostLineEndsTheByteWaitWithoutApplyingTheMessage) {
+  other->Send(
+      "\x80"
+      "Ea");
+  other->SetCarrier(false);
+  EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
+  EXPECT_LT(machine().NowMs(), 1000) << "no 5 s wait once the line is gone";
+  EXPECT_FALSE(LinkUp);
+  EXPECT_EQ(MessageRow(15), kDisconnected);
+  EXPECT_EQ(NextMoveIndex, 1);
+  EXPECT_EQ(Board[1][10], 'E');
+}
+
+// Twelve moves of an opening, as a game file would load them.
+const std::string kTwelveMoves[] = {"Fhheh ", "dbacc ", "Dhjgh ", "eaaba ", "Eijii ", "gcdce ",
+                                    "Eiifi ", "dhagc ", "Ggggf ", "ebaba ", "Dbjch ", "fbcbg "};
+
+void LoadTwelveMoves() {
+  for (MoveRecord& slot : MoveList) slot.clear();
+  for (int i = 0; i < 12; ++i) MoveList[i + 1] = kTwelveMoves[i];
+  NextMoveIndex = 13;
+  MoveList[13] = kEndMarker;
+  TakeBackFloor = 12;
+}
+
+// A 12-move load goes out as 82 bytes; taken in on the other side it gives the
+// same list, counters, take-back floor and position.
+TEST_F(LinkTest, ATwelveMoveGameCrossesInEightyTwoBytes) {
+  LoadTwelveMoves();
+  SendGameTransfer();
+  const std::string sent = other->TakeSent();
+  std::string expected = "\x85 12";
+  for (const std::string& record : kTwelveMoves) expected += record;
+  expected += kEndMarker;
+  EXPECT_EQ(sent.size(), 82u);
+  EXPECT_EQ(sent, expected);
+
+  for (MoveRecord& slot : MoveList) slot.clear();
+  ClearBoard();
+  SetUpInitialPosition();
+  NextMoveIndex = 1;
+  MoveList[1] = kEndMarker;
+  MovesPlayed = 0;
+  EXPECT_EQ(Receive(sent), 255);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(MoveList[i + 1], kTwelveMoves[i]);
+  EXPECT_EQ(MoveList[13], kEndMarker);
+  EXPECT_EQ(NextMoveIndex, 13);
+  EXPECT_EQ(MovesPlayed, 12);
+  EXPECT_EQ(TakeBackFloor, 12);
+  EXPECT_EQ(Board[5][8], 'F');
+  EXPECT_EQ(Board[2][7], 'f');
+  EXPECT_EQ(Text(1, 64, 12), "Red's Turn  ");
+}
+
+// A game of no moves: the sender sends the new-game message, and a receiver
+// that gets " 0" and the end marker from an older peer takes it as complete.
+TEST_F(LinkTest, AGameOfNoMovesWorksFromBothEnds) {
+  SendGameTransfer();
+  EXPECT_EQ(other->TakeSent(), "\x82");
+  MoveList[1] = "Eajah ";
+  MoveList[2] = kEndMarker;
+  NextMoveIndex = 2;
+  MovesPlayed = 1;
+  TakeBackFloor = 1;
+  EXPECT_EQ(Receive("\x85 0999999"), 255);
+  EXPECT_EQ(NextMoveIndex, 1);
+  EXPECT_EQ(MovesPlayed, 0);
+  EXPECT_EQ(TakeBackFloor, 0);
+  EXPECT_EQ(MoveList[1], kEndMarker);
+  EXPECT_EQ(MoveList[2], "");
+  EXPECT_EQ(Board[1][10], 'E');
+  EXPECT_EQ(MessageRow(15), kBlankRow);
+}
+
+// Damaged transfers change nothing: 677 records without the end marker, a
+// count that does not match the records, a record no game file would hold.
+TEST_F(LinkTest, ADamagedTransferIsATransmitErrorAndChangesNothing) {
+  std::string endless = "\x85 677";
+  for (int i = 0; i < kMoveSlots + 3; ++i) endless += "Eajah ";
+  endless += kEndMarker;
+  const std::string transfers[] = {endless,
+                                   "\x85 2Eajah 999999",
+                                   "\x85 99999999999Eajah 999999",
+                                   "\x85 1"
+                                   "999999",
+                                   "\x85 1Ezjah 999999",
+                                   "\x85 1Eajah\x01"
+                                   "999999"};
+  for (const std::string& bytes : transfers) {
+    SCOPED_TRACE(bytes.substr(0, 12));
+    LoadTwelveMoves();
+    MovesPlayed = 12;
+    ClearMessageArea();
+    Stream(bytes);
+    EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
+    EXPECT_EQ(MessageRow(15), kTransmitError);
+    EXPECT_EQ(NextMoveIndex, 13);
+    EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
+    EXPECT_EQ(MoveList[13], kEndMarker);
+    EXPECT_EQ(TakeBackFloor, 12);
+    host().WhileWaiting(nullptr);
+    FlushInput();
+  }
+}
+
+// The test text goes out in order, with the 3-second pause before the
+// backspaces; a key pressed here ends the pause at once.
+TEST_F(LinkTest, TheLinkTestRequestSendsTheTestTextWithItsPause) {
+  const std::string before = "Testing 1, 2, 3\r\nTesting Wrap-around .... " + std::string(40, '!') +
+                             "Testing Backspace ... ";
+  const std::string after = std::string(62, '\b') + "Testing Overwrite ... \r\n" +
+                            "Well, If the screen looks fairly ok, then it works.";
+  for (const bool keyPressed : {false, true}) {
+    SCOPED_TRACE(keyPressed);
+    other->TakeSent();
+    other->sentAtMs.clear();
+    if (keyPressed) machine().PressKey('k', 0x25);
+    EXPECT_EQ(Receive("\xff"), 255);
+    EXPECT_EQ(other->Sent(), before + after);
+    ASSERT_EQ(other->sentAtMs.size(), before.size() + after.size());
+    const double pauseMs = other->sentAtMs[before.size()] - other->sentAtMs[before.size() - 1];
+    if (keyPressed) {
+      EXPECT_LT(pauseMs, 100);
+    } else {
+      EXPECT_GE(pauseMs, 2990);
+      EXPECT_LT(pauseMs, 3100);
+    }
+    EXPECT_EQ(MessageRow(15), kBlankRow) << "nothing is shown on this side";
+  }
+}
+
+// The other player gave up: the notice waits for a key here, then the code
+// for the new game, which asks this player.
+TEST_F(LinkTest, GiveUpShowsTheNoticeUntilAKeyAndAsksForANewGame) {
+  std::string shown;
+  Then([&](pc::Machine& m) {
+    shown = Text(9, 64, 16);
+    m.PressKey(' ', 0x39);
+  });
+  PlayState.fromRemote = true;
+  EXPECT_EQ(Receive("\x83"), 'N');
+  EXPECT_EQ(shown, "I give up.      ");
+  EXPECT_EQ(Text(9, 64, 16), kBlankRow);
+  EXPECT_FALSE(PlayState.fromRemote);
+}
+
+// T here sends one 129; the 129 there takes one move back without sending.
+TEST_F(LinkTest, ATakeBackCrossesTheLinkOnce) {
+  EXPECT_EQ(Receive(kChariotMessage), 255);
+  EXPECT_EQ(Receive("\x81"), 'T');
+  TakeBack();
+  EXPECT_EQ(other->TakeSent(), "") << "the other side's take-back is not sent back";
+  EXPECT_FALSE(PlayState.fromRemote);
+  EXPECT_EQ(NextMoveIndex, 1);
+  EXPECT_EQ(Board[1][10], 'E');
+  EXPECT_EQ(Receive(kChariotMessage), 255);
+  TakeBack();
+  EXPECT_EQ(other->TakeSent(), "\x81");
+  EXPECT_EQ(NextMoveIndex, 1);
+  // One that finds nothing to take back still consumes fromRemote, so that a
+  // later N of this side asks its question.
+  EXPECT_EQ(Receive("\x81"), 'T');
+  TakeBack();
+  EXPECT_FALSE(PlayState.fromRemote);
+}
+
+}  // namespace
+}  // namespace link_test

@@ -132,8 +132,8 @@ void ChatBackspace(ChatPosition& at) {
   pc::PrintAt(at.row, at.column, " ");
 }
 
-void ChatLineEnd(ChatPosition& at, bool hadCarrier) {
-  SendLineEnd(hadCarrier);
+// Column 64 of the next row, or of row 3 of the cleared area after row 10.
+void NextChatRow(ChatPosition& at) {
   at.column = kChatLeft;
   if (at.row < kChatBottom) {
     ++at.row;
@@ -141,20 +141,17 @@ void ChatLineEnd(ChatPosition& at, bool hadCarrier) {
     at.row = kChatTop;
     ClearChatArea();
   }
+}
+
+void ChatLineEnd(ChatPosition& at, bool hadCarrier) {
+  SendLineEnd(hadCarrier);
+  NextChatRow(at);
   pc::Locate(at.row, at.column);
 }
 
 // A typed character, or an extended key (both bytes written and sent as one key).
 void ChatCharacter(ChatPosition& at, const std::string& key) {
-  if (at.column == kRowEnd) {
-    at.column = kChatLeft;
-    if (at.row < kChatBottom) {
-      ++at.row;
-    } else {
-      at.row = kChatTop;
-      ClearChatArea();
-    }
-  }
+  if (at.column == kRowEnd) NextChatRow(at);
   pc::PrintAt(at.row, at.column, key);
   WriteText(key);
   ++at.column;

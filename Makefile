@@ -1,12 +1,16 @@
 # The commands of the README.
 #   make run        install what building and running need, build, start the game
-#   make test       install that and what the tests need, build, run every test
+#   make test       install that and what the tests need, build, run every test;
+#                   then the same under the address and undefined-behaviour sanitizers
 #   make install    build the game and install it (PREFIX, DESTDIR)
 #   make uninstall  remove what the last `make install` put in place
 
 BUILD ?= build
 PREFIX ?= /usr/local
 MANIFEST ?= $(BUILD)/install_manifest.txt
+# The same sources and tests under AddressSanitizer and UBSan (clang, which
+# also builds the fuzz targets): make test runs both.
+ASAN_BUILD ?= build-asan
 # Building and running the game.
 RUN_PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libstb-dev console-setup-linux \
                 zlib1g-dev
@@ -51,6 +55,10 @@ run: build
 
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
+	  -DPALACE_SANITIZE=ON
+	cmake --build $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$$(nproc)
 
 install:
 	[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=OFF
@@ -68,4 +76,4 @@ uninstall:
 	rm -f -- "$(MANIFEST)"
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "display/geometry.h"
 #include "mouse/mouse.h"
@@ -108,6 +110,27 @@ void RedrawPalaceDiagonals(int file, int rank, int x, int y, int h) {
   }
 }
 
+struct SavedPixel {
+  int x, y, colour;
+};
+
+// The pixels of the picture's rectangle at (left, top) that lie outside the
+// square box of half size h around (x, y). In mode 3 a 26-pixel picture 7
+// pixels left of and above the point reaches 3 pixels past the box of 15 to
+// the right and below, where ClearSquare would never take it away again.
+std::vector<SavedPixel> PixelsBeyondTheBox(const PieceImage& image, int left, int top, int x, int y,
+                                           int h) {
+  std::vector<SavedPixel> saved;
+  for (int row = top; row < top + image[1]; ++row) {
+    for (int column = left; column < left + image[0]; ++column) {
+      if (std::abs(column - x) > h || std::abs(row - y) > h) {
+        saved.push_back({column, row, pc::Point(column, row)});
+      }
+    }
+  }
+  return saved;
+}
+
 // Cuts the cross of an empty point back where the board has no line.
 void CutBackCross(int file, int rank, int x, int y, int h) {
   const bool innerFile = file != 1 && file != 9;
@@ -156,9 +179,15 @@ void DrawPiece(PieceCode code, int file, int rank) {
   pc::Circle(x, y, h, kBlack);
   pc::Paint(x, y, kBlack, kBlack);
   const int index = PictureIndex(code);
-  if (index >= 0) pc::PutImage(x - offset, y - offset, PieceImages[index]);
+  std::vector<SavedPixel> beyond;
+  if (index >= 0) {
+    beyond = PixelsBeyondTheBox(PieceImages[index], x - offset, y - offset, x, y, h);
+    pc::PutImage(x - offset, y - offset, PieceImages[index]);
+  }
   pc::Circle(x, y, h, rim);
   pc::Paint(x - offset, y - offset, IsGreen(code) ? kGreenFill : kRedFill, rim);
+  // A piece covers its square's box and nothing beyond it.
+  for (const SavedPixel& pixel : beyond) pc::PSet(pixel.x, pixel.y, pixel.colour);
   MouseShow();
 }
 

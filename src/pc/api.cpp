@@ -247,8 +247,14 @@ std::size_t GetBytes(int number, std::span<uint8_t> bytes) {
 void PrintToFile(int number, std::string_view bytes) {
   M().files().Write(number, bytes);
 }
+std::uintmax_t Lof(int number) {
+  return M().files().Length(number);
+}
 void Kill(std::string_view name) {
   M().files().Remove(name);
+}
+std::vector<std::string> FileNames() {
+  return M().files().Names();
 }
 
 // --- Mouse driver ---

@@ -68,8 +68,17 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// The smallest code point that needs `extra` continuation bytes: a smaller
+// one so written is an overlong form.
+constexpr char32_t kSmallestOfLength[4] = {0, 0x80, 0x800, 0x10000};
+
+bool IsScalarValue(char32_t c) {
+  return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
 // Decodes the UTF-8 character at `pos` and moves `pos` past it; a malformed
-// sequence yields U+FFFD and skips one byte.
+// sequence (a stray byte, one cut short, an overlong form, a surrogate or a
+// value beyond U+10FFFF) yields U+FFFD and skips one byte.
 char32_t NextCodePoint(std::string_view text, size_t& pos) {
   constexpr char32_t kBad = 0xFFFD;
   const auto lead = static_cast<uint8_t>(text[pos++]);
@@ -95,6 +104,10 @@ char32_t NextCodePoint(std::string_view text, size_t& pos) {
       return kBad;
     }
     c = (c << 6) | (static_cast<uint8_t>(text[pos++]) & 0x3F);
+  }
+  if (c < kSmallestOfLength[extra] || !IsScalarValue(c)) {
+    pos = start;
+    return kBad;
   }
   return c;
 }

@@ -1,5 +1,10 @@
 #include "pc/dos_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +64,8 @@ int OpenErrorNumber(int error, FileMode mode) {
       return kPermissionDenied;
     case ENOSPC:
       return kDiskFull;
+    case ELOOP:  // a symbolic link where a file is created: the name is taken
+      return kFileAlreadyExists;
     default:
       return kPathFileAccessError;
   }
@@ -75,6 +82,59 @@ void CheckName(std::string_view name) {
   if (!DosFiles::IsValidDosName(name)) {
     throw PlatformError(kBadFileName, Describe("bad file name:", name));
   }
+}
+
+// The open(2) flags of a mode. Never blocks (a FIFO without a writer, a
+// device) and, where a file may be created, never follows a symbolic link, so
+// that a name in the folder cannot send a write elsewhere.
+int OpenFlags(FileMode mode) {
+  constexpr int kAlways = O_NONBLOCK | O_CLOEXEC;
+  switch (mode) {
+    case FileMode::Input:
+      return O_RDONLY | kAlways;
+    case FileMode::Output:
+      return O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | kAlways;
+    case FileMode::Binary:
+      break;
+  }
+  return O_RDWR | O_CREAT | O_NOFOLLOW | kAlways;
+}
+
+const char* StreamMode(FileMode mode) {
+  switch (mode) {
+    case FileMode::Input:
+      return "rb";
+    case FileMode::Output:
+      return "wb";
+    case FileMode::Binary:
+      break;
+  }
+  return "r+b";
+}
+
+[[noreturn]] void ThrowOpenError(int error, FileMode mode, std::string_view name) {
+  throw PlatformError(OpenErrorNumber(error, mode),
+                      Describe("cannot open", name) + ": " + std::strerror(error));
+}
+
+// Opens `path` as a stream when it is a regular file; a folder, a FIFO or a
+// device is refused with error 75 as an entry that cannot be read as a file.
+std::FILE* OpenRegularFile(const fs::path& path, FileMode mode, std::string_view name) {
+  const int descriptor = ::open(path.c_str(), OpenFlags(mode), 0666);
+  if (descriptor < 0) ThrowOpenError(errno, mode, name);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    throw PlatformError(kPathFileAccessError, Describe("not a regular file:", name));
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = ::fdopen(descriptor, StreamMode(mode));
+  if (!stream) {
+    const int error = errno;
+    ::close(descriptor);
+    ThrowOpenError(error, mode, name);
+  }
+  return stream;
 }
 
 }  // namespace
@@ -99,8 +159,22 @@ bool DosFiles::IsValidDosName(std::string_view name) {
   return true;
 }
 
+const fs::path& DosFiles::FolderPath(Folder folder) const {
+  return folder == Folder::Program ? program_ : current_;
+}
+
+std::vector<std::string> DosFiles::Names(Folder folder) const {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(FolderPath(folder), error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(ToUpper(it->path().filename().string()));
+  }
+  return names;
+}
+
 fs::path DosFiles::Resolve(std::string_view name, Folder folder) const {
-  const fs::path& directory = folder == Folder::Program ? program_ : current_;
+  const fs::path& directory = FolderPath(folder);
   std::string wanted = ToUpper(name);
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
@@ -123,19 +197,7 @@ void DosFiles::Open(int number, std::string_view name, FileMode mode, Folder fol
       throw PlatformError(kFileAlreadyOpen, Describe("file already open:", name));
     }
   }
-  std::error_code error;
-  if (fs::is_directory(path, error)) {
-    throw PlatformError(kPathFileAccessError, Describe("not a file:", name));
-  }
-  const char* cMode = "rb";
-  if (mode == FileMode::Output) cMode = "wb";
-  if (mode == FileMode::Binary) cMode = fs::exists(path, error) ? "r+b" : "w+b";
-  errno = 0;
-  std::FILE* stream = std::fopen(path.c_str(), cMode);
-  if (!stream) {
-    int dosError = OpenErrorNumber(errno, mode);
-    throw PlatformError(dosError, Describe("cannot open", name) + ": " + std::strerror(errno));
-  }
+  std::FILE* stream = OpenRegularFile(path, mode, name);
   auto file = std::make_unique<OpenFile>();
   file->stream = stream;
   file->path = path;
@@ -157,13 +219,26 @@ std::optional<uint8_t> DosFiles::ReadByte(int number) {
   return byte;
 }
 
-std::size_t DosFiles::Read(int number, std::span<uint8_t> bytes) {
+DosFiles::OpenFile& DosFiles::Find(int number) {
   auto it = open_.find(number);
   if (it == open_.end()) {
     throw PlatformError(kBadFileNameOrNumber,
                         "file number " + std::to_string(number) + " is not open");
   }
-  OpenFile& file = *it->second;
+  return *it->second;
+}
+
+std::uintmax_t DosFiles::Length(int number) {
+  struct stat status {};
+  if (::fstat(::fileno(Find(number).stream), &status) != 0) {
+    throw PlatformError(kPathFileAccessError,
+                        std::string("cannot read file: ") + std::strerror(errno));
+  }
+  return static_cast<std::uintmax_t>(status.st_size);
+}
+
+std::size_t DosFiles::Read(int number, std::span<uint8_t> bytes) {
+  OpenFile& file = Find(number);
   if (file.mode == FileMode::Output) {
     throw PlatformError(kBadFileMode, "file number " + std::to_string(number) +
                                           " is open for output, not for reading");
@@ -183,12 +258,7 @@ std::size_t DosFiles::Read(int number, std::span<uint8_t> bytes) {
 }
 
 void DosFiles::Write(int number, std::string_view bytes) {
-  auto it = open_.find(number);
-  if (it == open_.end()) {
-    throw PlatformError(kBadFileNameOrNumber,
-                        "file number " + std::to_string(number) + " is not open");
-  }
-  OpenFile& file = *it->second;
+  OpenFile& file = Find(number);
   if (file.mode == FileMode::Input) {
     throw PlatformError(kBadFileMode, "file number " + std::to_string(number) +
                                           " is open for input, not for writing");
@@ -197,12 +267,15 @@ void DosFiles::Write(int number, std::string_view bytes) {
     std::fseek(file.stream, 0, SEEK_CUR);
     file.lastWasWrite = true;
   }
+  const std::string_view fits =
+      freeBytes_ ? bytes.substr(0, std::min<std::uintmax_t>(bytes.size(), *freeBytes_)) : bytes;
+  if (freeBytes_) *freeBytes_ -= fits.size();
   errno = 0;
   // Flushed at once so that a full disk is reported by the write that fills it.
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size() &&
-                 std::fflush(file.stream) == 0;
-  if (!written) {
-    int error = errno;
+  const bool written = std::fwrite(fits.data(), 1, fits.size(), file.stream) == fits.size() &&
+                       std::fflush(file.stream) == 0;
+  if (!written || fits.size() < bytes.size()) {
+    const int error = written ? ENOSPC : errno;
     std::clearerr(file.stream);
     int dosError = error == ENOSPC ? kDiskFull : kPathFileAccessError;
     throw PlatformError(dosError, std::string("cannot write file: ") + std::strerror(error));

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "pc/code_page_437.h"
 #include "pc/file_modes.h"
@@ -90,7 +91,10 @@ void Close(int number);
 std::optional<uint8_t> GetByte(int number);
 std::size_t GetBytes(int number, std::span<uint8_t> bytes);
 void PrintToFile(int number, std::string_view bytes);  // PRINT #n without line end
+std::uintmax_t Lof(int number);                        // LOF: the length of an open file
 void Kill(std::string_view name);
+// FILES: the names in the current directory, in upper case, read at once.
+std::vector<std::string> FileNames();
 
 // --- Mouse driver ---
 void MouseInterrupt(MouseRegisters& registers);  // INT 33h

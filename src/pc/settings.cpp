@@ -46,11 +46,16 @@ bool ReadFlag(const char* variable, std::string_view value) {
   Reject(variable, value, "expected 0 or 1");
 }
 
-int ReadPositive(const char* variable, std::string_view value) {
+// The window multiple: beyond 16 no display shows the window, and the pixel
+// sizes it multiplies must stay far from overflowing.
+constexpr int kLargestScale = 16;
+
+int ReadScale(const char* variable, std::string_view value) {
   int number = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 1) {
-    Reject(variable, value, "expected a whole number of 1 or more");
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 1 ||
+      number > kLargestScale) {
+    Reject(variable, value, "expected a whole number from 1 to 16");
   }
   return number;
 }
@@ -70,8 +75,7 @@ MachineSettings ReadMachineSettings(const std::function<const char*(const char*)
     const char* value = lookup(kComNames[i]);
     settings.com[i] = value ? ParseSerialSetting(com, value) : DefaultSerialSetting(com);
   }
-  if (const char* value = lookup("PALACE_SCALE"))
-    settings.scale = ReadPositive("PALACE_SCALE", value);
+  if (const char* value = lookup("PALACE_SCALE")) settings.scale = ReadScale("PALACE_SCALE", value);
   if (const char* value = lookup("PALACE_FULLSCREEN")) {
     settings.fullscreen = ReadFlag("PALACE_FULLSCREEN", value);
   }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "display/board_drawing.h"
@@ -16,6 +17,7 @@
 #include "rules/board.h"
 #include "rules/game_file_format.h"
 #include "rules/history.h"
+#include "rules/legality.h"
 #include "trap/error_trap.h"
 
 namespace {
@@ -91,13 +93,15 @@ bool FileExists(const std::string& name, std::optional<int>& refusal) {
   return true;
 }
 
-// The first of XQGAME.G00 to XQGAME.G99 that does not exist; a name the
-// system refuses to open for another reason is passed over.
+// The first of XQGAME.G00 to XQGAME.G99 that no entry of the folder has
+// (file or not, readable or not), from one reading of the folder: a check
+// of each name would read the folder a hundred times.
 std::optional<std::string> FindDefaultName() {
+  const std::vector<std::string> taken = pc::FileNames();
+  const std::unordered_set<std::string> names(taken.begin(), taken.end());
   for (int number = 0; number < kDefaultNameCount; ++number) {
-    const std::string name = DefaultFileName(number);
-    std::optional<int> refusal;
-    if (!FileExists(name, refusal) && !refusal) return name;
+    std::string name = DefaultFileName(number);
+    if (!names.contains(name)) return name;
   }
   return std::nullopt;
 }
@@ -140,6 +144,11 @@ void WriteGameFile(const std::string& name) {
   }
   FileOpenFailed = false;
   refusal = RunFileStep([&] { pc::Open(kFileNumber, name, pc::FileMode::Output); });
+  // A symbolic link, dangling or not, is never written through.
+  if (refusal == pc::kFileAlreadyExists) {
+    ShowNotice("File Already Exists!");
+    return;
+  }
   if (refusal || FileOpenFailed) {
     ShowRefusal("Cannot create", name, refusal.value_or(pc::kFileAlreadyOpen));
     return;
@@ -159,8 +168,10 @@ void WriteGameFile(const std::string& name) {
   RestoreScreen();
 }
 
-// The loaded moves become the game; nothing before them can be taken back.
+// The loaded moves become the game; nothing before them can be taken back,
+// and a check announced before the load is forgotten with its move count.
 void AdoptGame(const std::vector<MoveRecord>& moves) {
+  CheckMemo = 0;
   for (MoveRecord& slot : MoveList) slot.clear();
   const int count = static_cast<int>(moves.size());
   for (int i = 0; i < count; ++i) MoveList[i + 1] = moves[i];
@@ -169,6 +180,19 @@ void AdoptGame(const std::vector<MoveRecord>& moves) {
   TakeBackFloor = count;
   MovesPlayed = count;
   RebuildPosition();
+}
+
+// Reads the open file into `contents`; a file longer than any game file is
+// refused unread, as the reader's time grows with the file.
+std::optional<int> ReadOpenGameFile(GameFileContents& contents) {
+  std::uintmax_t length = 0;
+  const std::optional<int> refusal = RunFileStep([&] { length = pc::Lof(kFileNumber); });
+  if (refusal) return refusal;
+  if (length > kLargestGameFileBytes) {
+    contents.problem = GameFileProblem::TooLarge;
+    return std::nullopt;
+  }
+  return RunFileStep([&] { contents = ParseGameFile([] { return pc::GetByte(kFileNumber); }); });
 }
 
 // Reads the whole game before anything of the current one changes.
@@ -186,7 +210,7 @@ void ReadGameFile(const std::string& name) {
   }
   pc::Print("Loading ...");
   GameFileContents contents;
-  refusal = RunFileStep([&] { contents = ParseGameFile([] { return pc::GetByte(kFileNumber); }); });
+  refusal = ReadOpenGameFile(contents);
   if (refusal) {
     ShowRefusal("Cannot read", name, *refusal);
     return;

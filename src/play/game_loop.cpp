@@ -99,6 +99,12 @@ int KeyCode(const std::string& key) {
   return character == 255 ? kTypedCharacter255 : character;
 }
 
+// The key word 0000h, which the BIOS stores for Ctrl-Break: no key of the
+// game. Read as an extended key it would be code 0, the left click.
+bool IsNullKeyWord(const std::string& key) {
+  return key == std::string(2, '\0');
+}
+
 // The codes one poll gives, in the order they are carried out: a link command
 // first (it must not be lost), then a click or else a key.
 std::vector<int> CommandCodes(const PollEvent& event) {
@@ -111,7 +117,7 @@ std::vector<int> CommandCodes(const PollEvent& event) {
     } else {
       codes.push_back(kLeftClick);
     }
-  } else if (!event.key.empty() && !event.linkCommand.has_value()) {
+  } else if (!event.key.empty() && !event.linkCommand.has_value() && !IsNullKeyWord(event.key)) {
     codes.push_back(KeyCode(event.key));
   }
   return codes;

@@ -21,6 +21,7 @@
 #include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/history.h"
+#include "rules/legality.h"
 #include "state/play_state.h"
 
 namespace {
@@ -154,6 +155,9 @@ std::string WaitForChoice() {
 void StartNewGame() {
   MovesPlayed = 0;
   TakeBackFloor = 0;
+  // The move count starts again, so a check announced in the old game must
+  // not hide the new game's check at the same move number.
+  CheckMemo = 0;
   ShowTurn();
   PlayState.holding = false;
   PlayState.messageRow = kMessageTop;

@@ -19,6 +19,11 @@ bool IsLowerLetter(uint8_t byte) {
   return byte >= 'a' && byte <= 'z';
 }
 
+// Appends while the text is shorter than what is kept of it.
+void Keep(std::string& text, uint8_t byte) {
+  if (text.size() < kKeptPropertyLength) text += static_cast<char>(byte);
+}
+
 // Reads until `wanted` has been read; false at the end of the source.
 bool SkipPast(const ByteSource& next, uint8_t wanted) {
   for (;;) {
@@ -83,13 +88,14 @@ bool ReadProperty(const ByteSource& next, std::string& identifier, std::string& 
       identifier.assign(1, static_cast<char>(*byte));
       return true;
     }
-    if (*byte >= kFirstPrintable && !IsLowerLetter(*byte)) identifier += static_cast<char>(*byte);
+    const bool leadingBlank = *byte == ' ' && identifier.empty();
+    if (*byte >= kFirstPrintable && !IsLowerLetter(*byte) && !leadingBlank) Keep(identifier, *byte);
   }
   for (;;) {
     const std::optional<uint8_t> byte = next();
     if (!byte) return false;
     if (*byte == ']') return true;
-    if (*byte >= kFirstPrintable) value += static_cast<char>(*byte);
+    if (*byte >= kFirstPrintable) Keep(value, *byte);
   }
 }
 

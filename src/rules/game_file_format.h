@@ -21,10 +21,17 @@ using ByteSource = std::function<std::optional<uint8_t>()>;
 ByteSource BytesSource(std::span<const uint8_t> bytes);
 
 // Reads one property. Outside brackets ";" and ")" are identifiers by
-// themselves; bytes below 32 and "a"-"z" are dropped; "[" opens the value,
-// which runs to the first "]" without the bytes below 32. False when the
-// source ended first. Both texts are emptied at the start.
+// themselves; bytes below 32 and "a"-"z" are dropped, and so are blanks before
+// the identifier's first character; "[" opens the value, which runs to the
+// first "]" without the bytes below 32. False when the source ended first.
+// Both texts are emptied at the start and keep only their first
+// kKeptPropertyLength characters: no record or check reads further, so a
+// huge property costs no memory.
 bool ReadProperty(const ByteSource& next, std::string& identifier, std::string& value);
+inline constexpr std::size_t kKeptPropertyLength = 7;
+
+// A longer file is no game file: 676 moves take some 8 KB.
+inline constexpr std::uintmax_t kLargestGameFileBytes = 1 << 20;
 
 enum class GameFileProblem {
   None,
@@ -35,6 +42,7 @@ enum class GameFileProblem {
   Unfinished,     // the end of the file before ")"
   TooManyMoves,   // more moves than the MoveList holds
   BadMove,        // a piece code or a coordinate that does not exist
+  TooLarge,       // longer than kLargestGameFileBytes: not read at all
 };
 
 struct GameFileContents {

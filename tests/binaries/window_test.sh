@@ -71,6 +71,9 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 # The game runs in a folder of its own, so that any file it writes stays there.
 mkdir "$work/games"
+# Its modem listens on a free port: the default one may be taken by another
+# copy on this machine, which would cost a line on standard error.
+export PALACE_COM1=modem:listen=127.0.0.1:0
 window=""
 # start_game [NAME=VALUE...]: the game with those settings in its environment.
 start_game() {

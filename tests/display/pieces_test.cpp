@@ -1,10 +1,13 @@
 #include "display/pieces.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "display/board_drawing.h"
@@ -149,21 +152,25 @@ TEST_F(PiecesTest, ClearSquareAwayFromTheDiagonalsRestoresTheBoardPicture) {
 }
 
 TEST_F(PiecesTest, ClearSquareRedrawsThePalaceDiagonalsThroughThePoint) {
-  // Grey pixels off the horizontal line in the column 10 pixels right of the
-  // point: above it (a diagonal rising to the right) and below it (falling).
+  // Grey pixels off the horizontal line in the column 10 pixels from the
+  // point towards the palace centre (right of files 4 and 5, left of file 6):
+  // above it (a diagonal rising that way) and below it (falling).
   auto diagonals = [&](int file, int rank) {
+    const int column = X(file) + (file == 6 ? -10 : 10);
     bool above = false, below = false;
     for (int dy = 1; dy <= H(); ++dy) {
-      above = above || Pixel(X(file) + 10, Y(rank) - dy) == kGrey;
-      below = below || Pixel(X(file) + 10, Y(rank) + dy) == kGrey;
+      above = above || Pixel(column, Y(rank) - dy) == kGrey;
+      below = below || Pixel(column, Y(rank) + dy) == kGrey;
     }
     return std::pair{above, below};
   };
   const struct {
     int file, rank;
     bool above, below;
-  } cases[] = {{5, 2, true, true},  {5, 9, true, true},   {4, 1, false, true}, {4, 8, false, true},
-               {4, 3, true, false}, {4, 10, true, false}, {5, 1, false, false}};
+  } cases[] = {{5, 2, true, true},   {5, 9, true, true},   {4, 1, false, true},
+               {4, 8, false, true},  {4, 3, true, false},  {4, 10, true, false},
+               {6, 1, false, true},  {6, 8, false, true},  {6, 3, true, false},
+               {6, 10, true, false}, {5, 1, false, false}, {6, 2, false, false}};
   for (const auto& c : cases) {
     DrawPiece('b', c.file, c.rank);
     ClearSquare(c.file, c.rank);
@@ -175,6 +182,56 @@ TEST_F(PiecesTest, ClearSquareRedrawsThePalaceDiagonalsThroughThePoint) {
   EXPECT_EQ(Pixel(x + h + 1, y + h - 2), kGrey);
   EXPECT_EQ(Pixel(x + h + 1, y - h + 2), kGrey);
   EXPECT_EQ(Pixel(x - h - 2, y + h - 2), kGrey);
+}
+
+// The Hercules mode has two colours: the rim is colour 1 (both fills are 1
+// too, so the disc shows only the picture's black strokes), and drawing and
+// clearing a piece touch nothing outside the 31 x 31 box of its point, though
+// the picture reaches 3 pixels past it to the right and below.
+class HerculesPiecesTest : public PiecesTest {
+ protected:
+  void SetUp() override {
+    StartMachine(3);
+    CreatePieceImages();
+    LoadPieceImages();
+    DrawBoard();
+  }
+  // The pixels outside the box of (file, rank) where the screen differs from `before`.
+  int ChangesOutsideTheBox(const std::vector<uint8_t>& before, int file, int rank) {
+    const int width = machine().video().width();
+    int changes = 0;
+    for (std::size_t at = 0; at < before.size(); ++at) {
+      const int x = static_cast<int>(at) % width, y = static_cast<int>(at) / width;
+      const bool inBox = std::abs(x - X(file)) <= H() && std::abs(y - Y(rank)) <= H();
+      changes += !inBox && Pixels()[at] != before[at];
+    }
+    return changes;
+  }
+};
+
+TEST_F(HerculesPiecesTest, PiecesAreDrawnAndClearedInTheirBoxWithRimColourOne) {
+  ASSERT_EQ(H(), 15);
+  ASSERT_EQ(pc::HighestColour(), 1);
+  const std::vector<uint8_t> board = Pixels();
+  const struct {
+    PieceCode code;
+    int file, rank;
+  } cases[] = {{'E', 3, 7}, {'g', 1, 4}, {'A', 9, 10}, {'d', 8, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.code) + " at " + std::to_string(c.file) + "," +
+                 std::to_string(c.rank));
+    DrawPiece(c.code, c.file, c.rank);
+    const int x = X(c.file), y = Y(c.rank);
+    for (const auto& [rimX, rimY] : {std::pair(x - H(), y), std::pair(x + H(), y),
+                                     std::pair(x, y - H()), std::pair(x, y + H())}) {
+      EXPECT_EQ(Pixel(rimX, rimY), 1) << rimX << "," << rimY;
+    }
+    EXPECT_FALSE(BoxChanges(board, c.file, c.rank).empty());
+    EXPECT_EQ(ChangesOutsideTheBox(board, c.file, c.rank), 0);
+    ClearSquare(c.file, c.rank);
+    EXPECT_EQ(Pixels(), board);
+    EXPECT_TRUE(PointerVisible());
+  }
 }
 
 TEST_F(PiecesTest, EraseCursorMarkOnEmptySquaresRestoresTheGrid) {
@@ -255,6 +312,33 @@ TEST_F(PictureFileTest, MissingPictureStopsNamingTheFile) {
   const pc::ProgramStop stop = LoadStop();
   EXPECT_EQ(stop.status, 1);
   EXPECT_EQ(stop.message, "Piece picture guard1.PCE is missing");
+}
+
+// A picture that is no regular file stops the program at once, never
+// waiting for a FIFO's writer or reading a device for ever.
+TEST_F(PictureFileTest, APictureThatIsNoFileStopsAtOnce) {
+  CopyPictures({"king1", "king2"});
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"fifo", [](const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"device",
+       [](const std::filesystem::path& path) {
+         std::filesystem::create_symlink("/dev/zero", path);
+       }},
+      {"folder",
+       [](const std::filesystem::path& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder_ / "guard1.PCE");
+    c.make(folder_ / "guard1.PCE");
+    const pc::ProgramStop stop = LoadStop();
+    EXPECT_EQ(stop.status, 1) << c.what;
+    EXPECT_EQ(stop.message,
+              "Piece picture guard1.PCE cannot be read: not a regular file: guard1.PCE")
+        << c.what;
+  }
 }
 
 TEST_F(PictureFileTest, ShortPictureStopsWithItsLength) {

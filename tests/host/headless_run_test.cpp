@@ -177,5 +177,24 @@ TEST_F(HeadlessRunTest, AHiddenPointerIsNotDrawn) {
   EXPECT_EQ(picture.rgb[at + 2], 0xAA);
 }
 
+// Every output file the script asks for fails the run when the disk is full
+// (/dev/full answers every write so): status 2 and the line named, never
+// status 0 with an empty file.
+TEST_F(HeadlessRunTest, AnOutputFileOnAFullDiskFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* line : {"screenshot /dev/full", "text /dev/full", "sounds /dev/full"}) {
+    RunResult result = Run(std::string("key a\n") + line + "\nkey Esc\n", [] {
+      pc::Screen(12);
+      pc::Sound(440, 1);  // a sound log that is not empty
+      while (pc::WaitKey() != "\x1B") {
+      }
+      return 0;
+    });
+    EXPECT_EQ(result.status, kFailureStatus) << line;
+    EXPECT_NE(result.errorOutput.find("script line 2: cannot write /dev/full"), std::string::npos)
+        << line << ": " << result.errorOutput;
+  }
+}
+
 }  // namespace
 }  // namespace headless

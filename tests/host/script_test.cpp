@@ -1,6 +1,14 @@
 #include "host/headless/script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace headless {
 namespace {
@@ -84,7 +92,7 @@ TEST(ScriptTest, TypedCharactersBeyondAsciiAreCodePage437) {
 }
 
 TEST(ScriptTest, ABadLineIsReportedWithItsNumber) {
-  const char* badLines[] = {
+  const std::string badLines[] = {
       "jump",
       "key",
       "key F13",
@@ -106,8 +114,12 @@ TEST(ScriptTest, ABadLineIsReportedWithItsNumber) {
       "screenshot",
       "text a b",
       "key Up 200000000",
+      "release left left",
+      "press left right middle",
+      "type " + std::string(5000, 'x'),
+      "key Enter " + std::string(4100, ' '),
   };
-  for (const char* bad : badLines) {
+  for (const std::string& bad : badLines) {
     std::string script = std::string("key Enter\n# fine\n") + bad + "\nkey Esc\n";
     try {
       ParseScript(script);
@@ -115,6 +127,78 @@ TEST(ScriptTest, ABadLineIsReportedWithItsNumber) {
     } catch (const ScriptError& error) {
       EXPECT_EQ(error.lineNumber(), 3) << bad;
       EXPECT_NE(std::string(error.what()).find("line 3"), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(ScriptTest, TwoButtonsChangeInOneStep) {
+  const std::vector<Step> steps =
+      ParseScript("press left right\nrelease right middle\nrelease left\n");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].kind, StepKind::Button);
+  EXPECT_TRUE(steps[0].down);
+  EXPECT_EQ(std::pair(steps[0].button, steps[0].alsoButton), std::pair(0, 1));
+  EXPECT_FALSE(steps[1].down);
+  EXPECT_EQ(std::pair(steps[1].button, steps[1].alsoButton), std::pair(1, 2));
+  EXPECT_EQ(steps[2].alsoButton, -1);
+}
+
+// A script is bounded in its steps as in its lines: a few lines of counted
+// keys cannot fill the memory.
+TEST(ScriptTest, TooManyStepsAreRefused) {
+  std::string script;
+  for (int line = 0; line < 101; ++line) script += "key a 1000\n";
+  try {
+    ParseScript(script);
+    ADD_FAILURE() << "accepted 101 000 steps";
+  } catch (const ScriptError& error) {
+    EXPECT_EQ(error.lineNumber(), 101);
+    EXPECT_NE(std::string(error.what()).find("more than 100000 steps"), std::string::npos);
+  }
+  EXPECT_EQ(ParseScript(script.substr(0, script.size() - 11)).size(), 100000u);
+}
+
+class ScriptFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        std::filesystem::temp_directory_path() / ("script_file_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::filesystem::path folder_;
+};
+
+// Only a regular file of at most 1 MiB is read, and nothing waits: a FIFO
+// without a writer or an endless device is refused at once, saying why.
+TEST_F(ScriptFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+  namespace fs = std::filesystem;
+  std::ofstream(folder_ / "good") << "key q\nkey y\n";
+  std::ofstream(folder_ / "largest") << std::string(kLargestScriptBytes, '\n');
+  std::ofstream(folder_ / "large") << std::string(kLargestScriptBytes + 1, '\n');
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "zero");
+  EXPECT_EQ(ReadScriptFile(folder_ / "good"), "key q\nkey y\n");
+  EXPECT_EQ(ReadScriptFile(folder_ / "largest").size(), kLargestScriptBytes);
+  const struct {
+    const char* name;
+    const char* why;
+  } refused[] = {
+      {"", "not a regular file"},      // the folder itself
+      {"fifo", "not a regular file"},  //
+      {"zero", "not a regular file"}, {"large", "larger than 1048576 bytes"},
+      {"missing", "No such file"},
+  };
+  for (const auto& c : refused) {
+    try {
+      ReadScriptFile(folder_ / c.name);
+      ADD_FAILURE() << "read " << c.name;
+    } catch (const std::runtime_error& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("cannot read the script " + (folder_ / c.name).string() + ": ", 0),
+                0u)
+          << message;
+      EXPECT_NE(message.find(c.why), std::string::npos) << message;
     }
   }
 }

@@ -1,9 +1,14 @@
 #include "pc/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "pc/platform_error.h"
 #include "support/platform_errors.h"
@@ -130,6 +135,60 @@ TEST_F(DosFilesTest, ErrorNumbers) {
   EXPECT_EQ(ErrorNumberOf([&] { files.Remove("here.txt"); }), kFileAlreadyOpen);
   EXPECT_FALSE(fs::exists(Current() / "A.TXT"));
   EXPECT_EQ(ReadAll(files, 1), "x");  // the refused write changed nothing
+}
+
+// Only regular files are opened, at once whatever the entry is; a file is
+// never created or written through a symbolic link, dangling or not.
+TEST_F(DosFilesTest, SpecialEntriesAndLinks) {
+  MakeFile(Current() / "REAL.TXT", "real");
+  ASSERT_EQ(mkfifo((Current() / "FIFO.TXT").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Current() / "ZERO.TXT");
+  fs::create_symlink(Current() / "REAL.TXT", Current() / "TOREAL.TXT");
+  fs::create_symlink(folder_ / "elsewhere.txt", Current() / "DANGLING.TXT");
+  const struct {
+    const char* name;
+    FileMode mode;
+    int error;
+  } cases[] = {
+      {"FIFO.TXT", FileMode::Input, kPathFileAccessError},
+      {"FIFO.TXT", FileMode::Output, kPathFileAccessError},
+      {"FIFO.TXT", FileMode::Binary, kPathFileAccessError},
+      {"ZERO.TXT", FileMode::Input, kPathFileAccessError},
+      {"ZERO.TXT", FileMode::Output, kFileAlreadyExists},
+      {"TOREAL.TXT", FileMode::Input, 0},  // reading through a link is harmless
+      {"TOREAL.TXT", FileMode::Output, kFileAlreadyExists},
+      {"TOREAL.TXT", FileMode::Binary, kFileAlreadyExists},
+      {"DANGLING.TXT", FileMode::Input, kFileNotFound},
+      {"DANGLING.TXT", FileMode::Output, kFileAlreadyExists},
+      {"DANGLING.TXT", FileMode::Binary, kFileAlreadyExists},
+  };
+  DosFiles files(Current(), Program());
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorNumberOf([&] { files.Open(1, c.name, c.mode); }), c.error) << c.name;
+    files.Close(1);
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "elsewhere.txt"));
+  files.Open(2, "REAL.TXT", FileMode::Input);
+  EXPECT_EQ(ReadAll(files, 2), "real");
+  EXPECT_EQ(files.Length(2), 4u);
+  std::vector<std::string> names = files.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DANGLING.TXT", "FIFO.TXT", "REAL.TXT", "TOREAL.TXT",
+                                             "ZERO.TXT"}));
+}
+
+// A disk with little space left: a write writes what fits, then fails with 61.
+TEST_F(DosFilesTest, AFullDiskTakesWhatFitsAndRefusesTheRest) {
+  DosFiles files(Current(), Program());
+  files.SetFreeSpace(5);
+  files.Open(1, "FULL.TXT", FileMode::Output);
+  files.Write(1, "abc");
+  EXPECT_EQ(ErrorNumberOf([&] { files.Write(1, "defg"); }), kDiskFull);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Write(1, "h"); }), kDiskFull);
+  EXPECT_EQ(ErrorNumberOf([&] { files.Write(1, ""); }), 0);
+  files.Close(1);
+  std::ifstream in(Current() / "FULL.TXT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcde");
 }
 
 TEST_F(DosFilesTest, PermissionRefusedIsSeventy) {

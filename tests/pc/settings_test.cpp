@@ -56,6 +56,9 @@ TEST(SettingsTest, OtherGoodValues) {
   EXPECT_EQ(settings.com[1].address, (NetAddress{"127.0.0.1", 2324}));
   EXPECT_EQ(settings.scale, 3);
   EXPECT_TRUE(settings.fullscreen);
+  for (const char* scale : {"1", "16"}) {
+    EXPECT_EQ(Read({{"PALACE_SCALE", scale}}).scale, std::stoi(scale)) << "the ends of the range";
+  }
 }
 
 TEST(SettingsTest, MalformedValuesNameTheVariableAndTheValue) {
@@ -71,6 +74,8 @@ TEST(SettingsTest, MalformedValuesNameTheVariableAndTheValue) {
       {"PALACE_SCALE", "0"},           {"PALACE_SCALE", "-2"},
       {"PALACE_SCALE", "2x"},          {"PALACE_SCALE", ""},
       {"PALACE_SCALE", "99999999999"}, {"PALACE_FULLSCREEN", "true"},
+      {"PALACE_SCALE", "17"},          {"PALACE_SCALE", "2147483647"},
+      {"PALACE_SCALE", "+3"},          {"PALACE_SCALE", " 3"},
   };
   for (const Case& c : cases) {
     try {

@@ -63,8 +63,9 @@ TEST(TextPrint, WritesAtRowAndColumnInTheModeColour) {
     int mode, foreground;
     const uint8_t* glyphA;
   };
-  for (const Case& c : {Case{12, 15, pc::kGlyphs8x16['A']}, Case{3, 1, pc::kGlyphs8x14['A']},
-                        Case{0, 7, pc::kGlyphs8x16['A']}}) {
+  for (const Case& c :
+       {Case{12, 15, pc::kGlyphs8x16[uint8_t{'A'}]}, Case{3, 1, pc::kGlyphs8x14[uint8_t{'A'}]},
+        Case{0, 7, pc::kGlyphs8x16[uint8_t{'A'}]}}) {
     SCOPED_TRACE(c.mode);
     Screen screen(c.mode);
     screen.text.Locate(3, 10);
@@ -83,7 +84,7 @@ TEST(TextPrint, IsOpaque) {
   Screen screen(12);
   screen.video.FilledBox(0, 0, 639, 479, 4);
   screen.text.Print(" ", false);
-  EXPECT_TRUE(CellShows(screen, 1, 1, pc::kGlyphs8x16[' '], 15));
+  EXPECT_TRUE(CellShows(screen, 1, 1, pc::kGlyphs8x16[uint8_t{' '}], 15));
   EXPECT_EQ(screen.video.Point(8, 0), 4);
 }
 
@@ -133,7 +134,7 @@ TEST(TextPrint, ScrollsAtTheBottomRow) {
   EXPECT_EQ(screen.text.RowText(29), Padded("bottom"));
   EXPECT_EQ(screen.text.RowText(30), Padded(""));
   EXPECT_EQ(screen.text.RowText(1), Padded(""));
-  EXPECT_TRUE(CellShows(screen, 29, 1, pc::kGlyphs8x16['b'], 15));
+  EXPECT_TRUE(CellShows(screen, 29, 1, pc::kGlyphs8x16[uint8_t{'b'}], 15));
   for (int x = 0; x < 640; ++x) ASSERT_EQ(screen.video.Point(x, 470), 0);
 }
 
@@ -185,7 +186,7 @@ TEST(TextEdit, EraseBackBlanksThePreviousCell) {
   screen.text.EraseBack();
   EXPECT_EQ(screen.text.RowText(1), Padded("A"));
   EXPECT_EQ(screen.text.column(), 2);
-  EXPECT_TRUE(CellShows(screen, 1, 2, pc::kGlyphs8x16[' '], 15));
+  EXPECT_TRUE(CellShows(screen, 1, 2, pc::kGlyphs8x16[uint8_t{' '}], 15));
   screen.text.EraseBack();
   screen.text.EraseBack();  // not past column 1
   EXPECT_EQ(screen.text.column(), 1);
@@ -355,14 +356,14 @@ TEST(TextRedraw, CopiedPagesModeSwitchesAndScrollsAreDrawnAgain) {
   pages.video.CopyPage(1, 0);  // page 1 is blank
   pages.text.Locate(1, 1);
   pages.text.Print("AB", false);
-  EXPECT_TRUE(CellShows(pages, 1, 1, pc::kGlyphs8x14['A'], 1));
+  EXPECT_TRUE(CellShows(pages, 1, 1, pc::kGlyphs8x14[uint8_t{'A'}], 1));
 
   Screen modes(12);
   modes.text.Print("A", false);
   modes.video.SetMode(12);
   modes.text.Reset();
   modes.text.Print("A", false);
-  EXPECT_TRUE(CellShows(modes, 1, 1, pc::kGlyphs8x16['A'], 15));
+  EXPECT_TRUE(CellShows(modes, 1, 1, pc::kGlyphs8x16[uint8_t{'A'}], 15));
 
   // Mode 3 cuts the 25th row off after 12 of its 14 pixel rows: scrolled up,
   // the cell shows two blank rows where the full glyph has lit ones.

@@ -104,7 +104,9 @@ TEST(SerialDeviceFactory, MakesTheDeviceEachKindNames) {
     ASSERT_NE(device, nullptr) << c.value;
     const std::optional<std::string> address = device->ListenAddress();
     EXPECT_EQ(address.has_value(), c.listens) << c.value;
-    if (address) EXPECT_TRUE(address->starts_with("127.0.0.1:")) << *address;
+    if (address) {
+      EXPECT_TRUE(address->starts_with("127.0.0.1:")) << *address;
+    }
   }
 }
 

@@ -112,6 +112,8 @@ class GameTest : public ::testing::Test {
   // Columns `first` to `first + count - 1` of a row.
   std::string Text(int row, int first, int count) { return Row(row).substr(first - 1, count); }
   std::vector<uint8_t> Pixels() { return machine().video().pixels(); }
+  // The notes played so far.
+  const std::vector<testing_support::LoggedNote>& Notes() const { return pc_->host.notes(); }
 
   // The characters now waiting in the keyboard buffer, taken out.
   std::string TakeQueuedKeys() {

@@ -2,7 +2,9 @@
 // write and read, and every refusal leaving the game as it was.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +75,16 @@ class GameFileCommandTest : public GameTest {
       noticeRows_[24] = Row(24);
       m.PressKey(' ', 0x39);
     });
+  }
+  // S or L with `name` typed, and a key for the notice it shows.
+  void AnswerWithNotice(bool save, const std::string& name) {
+    AnswerName(name);
+    AcknowledgeNotice();
+    if (save) {
+      SaveGame();
+    } else {
+      LoadGame();
+    }
   }
   std::string NoticeRow(int row) {
     std::string text = noticeRows_[row];
@@ -290,7 +302,6 @@ TEST_F(GameFileCommandTest, EmptyOrBlankAnswerAbortsTheLoad) {
 // the folder stay as they were.
 TEST_F(GameFileCommandTest, SystemRefusalsAreNamed) {
   std::filesystem::create_directory(folder() / "FOLDER.SGF");
-  std::filesystem::create_symlink(folder() / "missing" / "x", folder() / "LINK.SGF");
   const GameSnapshot before = Snapshot();
   const struct {
     bool save;
@@ -299,23 +310,99 @@ TEST_F(GameFileCommandTest, SystemRefusalsAreNamed) {
   } cases[] = {
       {true, "A.B.C", "Cannot save A.B.C: bad file name (error 64)."},
       {true, "FOLDER.SGF", "Cannot save FOLDER.SGF: path/file access error (error 75)."},
-      {true, "LINK.SGF", "Cannot create LINK.SGF:"},
       {false, "A.B.C", "Cannot open A.B.C: bad file name (error 64)."},
       {false, "FOLDER.SGF", "Cannot open FOLDER.SGF: path/file access error (error 75)."},
   };
   for (const auto& c : cases) {
-    AnswerName(c.name);
-    AcknowledgeNotice();
-    if (c.save) {
-      SaveGame();
-    } else {
-      LoadGame();
-    }
+    AnswerWithNotice(c.save, c.name);
     EXPECT_EQ(NoticeRow(2).substr(0, std::string(c.message).size()), c.message) << c.name;
     EXPECT_EQ(NoticeRow(24), kReturnNotice) << c.name;
     EXPECT_EQ(Snapshot(), before) << c.name;
   }
-  EXPECT_FALSE(std::filesystem::exists(folder() / "missing"));
+}
+
+int Beeps(const std::vector<testing_support::LoggedNote>& notes) {
+  return static_cast<int>(std::count_if(notes.begin(), notes.end(),
+                                        [](const auto& note) { return note.toneHz == 440; }));
+}
+
+// Names that are no regular file are refused at once, without waiting for a
+// FIFO's other end or reading a device for ever; a name that is a symbolic
+// link is never written through, wherever it points; a file larger than any
+// game file is not read at all. Each refusal beeps, names what went wrong,
+// and leaves the game and the folder as they were.
+TEST_F(GameFileCommandTest, SpecialFilesAreRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path outside = folder().string() + "-outside";
+  fs::create_directory(outside);
+  ASSERT_EQ(mkfifo((folder() / "FIFO.SGF").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder() / "ZERO.SGF");
+  fs::create_symlink(outside / "taken.sgf", folder() / "AWAY.SGF");
+  fs::create_symlink(folder() / "missing" / "x", folder() / "LINK.SGF");
+  // A whole game, then zeros to 1 GiB (sparse: no disk taken): refused by
+  // its length alone, as the reader would stop at its ")".
+  Write("HUGE.SGF", Fixture("two_moves.sgf"));
+  fs::resize_file(folder() / "HUGE.SGF", std::uintmax_t{1} << 30);
+  PlayMoves({"Eajah "});
+  const GameSnapshot before = Snapshot();
+  const struct {
+    bool save;
+    const char* name;
+    int row;  // 3 after "Loading ..."
+    const char* notice;
+  } cases[] = {
+      {false, "FIFO.SGF", 2, "Cannot open FIFO.SGF: path/file access error (error 75)."},
+      {false, "ZERO.SGF", 2, "Cannot open ZERO.SGF: path/file access error (error 75)."},
+      {false, "HUGE.SGF", 3, "Invalid KORVAND Smart-Go Game Format!"},
+      {true, "FIFO.SGF", 2, "Cannot save FIFO.SGF: path/file access error (error 75)."},
+      {true, "ZERO.SGF", 2, "Cannot save ZERO.SGF: path/file access error (error 75)."},
+      {true, "AWAY.SGF", 2, "File Already Exists!"},
+      {true, "LINK.SGF", 2, "File Already Exists!"},
+  };
+  for (const auto& c : cases) {
+    const int beepsBefore = Beeps(Notes());
+    AnswerWithNotice(c.save, c.name);
+    EXPECT_EQ(NoticeRow(c.row), c.notice) << c.name;
+    EXPECT_EQ(NoticeRow(24), kReturnNotice) << c.name;
+    EXPECT_EQ(Beeps(Notes()), beepsBefore + 1) << c.name;
+    EXPECT_EQ(Snapshot(), before) << c.name;
+    EXPECT_TRUE(machine().mouse().pointerVisible()) << c.name;
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_FALSE(fs::exists(folder() / "missing"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), {}), 5) << "nothing was created";
+  fs::remove_all(outside);
+}
+
+// The default name passes over every name the folder has, whatever it is:
+// a FIFO, a dangling symbolic link, a folder.
+TEST_F(GameFileCommandTest, DefaultNamePassesOverSpecialEntries) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(mkfifo((folder() / "XQGAME.G00").c_str(), 0600), 0);
+  fs::create_symlink(folder() / "missing", folder() / "xqgame.g01");
+  fs::create_directory(folder() / "XQGAME.G02");
+  AnswerName("");
+  SaveGame();
+  EXPECT_EQ(promptRow_.substr(34, 10), "XQGAME.G03");
+  EXPECT_EQ(File("XQGAME.G03"), Fixture("empty.sgf"));
+  EXPECT_FALSE(fs::exists(folder() / "missing"));
+}
+
+// A disk that fills up in the middle of the file: the half-written file is
+// removed, the refusal is named, and the game stays as it was.
+TEST_F(GameFileCommandTest, ADiskFullInTheMiddleOfTheFileLeavesNoFile) {
+  PlayMoves({"Gegef ", "Eajah ", "dbacc ", "Eahdh ", "gcdce "});
+  const GameSnapshot before = Snapshot();
+  machine().files().SetFreeSpace(80);  // the header fits, the moves do not
+  AnswerName("FULL.SGF");
+  AcknowledgeNotice();
+  SaveGame();
+  EXPECT_EQ(NoticeRow(2), "Saving ...");
+  EXPECT_EQ(NoticeRow(3), "Cannot write FULL.SGF: disk full (error 61).");
+  EXPECT_EQ(Beeps(Notes()), 1);
+  EXPECT_FALSE(Exists("FULL.SGF"));
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(machine().mouse().pointerVisible());
 }
 
 }  // namespace

@@ -51,13 +51,25 @@ TEST(ReadPropertyTest, FollowsTheReadingRules) {
       {"AB;", {{";", ""}}},
       {"E[aj\r\nah]", {{"E", "ajah"}}},
       {"\r\n\tK[bacc]", {{"K", "bacc"}}},
-      // Blanks, digits and other printable bytes belong to the identifier.
+      // Blanks, digits and other printable bytes belong to the identifier,
+      // but blanks before its first character are skipped like line ends.
       {"A 9([x y]", {{"A 9(", "x y"}}},
+      {" K[bacc]", {{"K", "bacc"}}},
+      {"\r\n  \t A 9[x]", {{"A 9", "x"}}},
       // Inside brackets ";" ")" "[" are plain value bytes; the first "]" ends it.
       {"C[a;b)c[d]e]", {{"C", "a;b)c[d"}}},
       {"\xe9X[\xe9]", {{"\xe9X", "\xe9"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Properties(c.text), c.expected) << c.text;
+}
+
+TEST(ReadPropertyTest, KeepsOnlyTheBeginningOfAHugeProperty) {
+  const std::string huge(1 << 20, 'X');
+  const Props properties = Properties("GM" + huge + "[6" + huge + "]");
+  ASSERT_EQ(properties.size(), 1u);
+  EXPECT_EQ(properties[0].first, std::string("GMXXXXX"));
+  EXPECT_EQ(properties[0].second, std::string("6XXXXXX"));
+  EXPECT_LT(properties[0].first.capacity() + properties[0].second.capacity(), 64u);
 }
 
 TEST(ReadPropertyTest, EndOfFileInsideAPropertyReportsTheEnd) {
@@ -99,6 +111,20 @@ TEST(GameFileParseTest, TolerantFileGivesTheRecordsOfItsMoves) {
   EXPECT_EQ(contents.moves, (std::vector<MoveRecord>{"Eajah ", "dbacc "}));
 }
 
+// Bytes between properties do not matter, blanks included: a file indented
+// by hand reads as the file written without blanks.
+TEST(GameFileParseTest, BlanksBeforeAPropertyDoNotMatter) {
+  const GameFileContents contents =
+      Parse(Bytes("( ;  GaMe[6]\r\n ;\r\n  E[ajah] ; K[bacc]\t;\r\n )"));
+  EXPECT_EQ(contents.problem, GameFileProblem::None);
+  EXPECT_EQ(contents.moves, (std::vector<MoveRecord>{"Eajah ", "dbacc "}));
+}
+
+TEST(GameFileParseTest, AHugeValueIsABadMoveNotAHugeRecord) {
+  const GameFileContents contents = Parse(Bytes("(;;E[ajah" + std::string(1 << 20, 'x') + "];)"));
+  EXPECT_EQ(contents.problem, GameFileProblem::BadMove);
+}
+
 TEST(GameFileParseTest, HeaderRules) {
   const struct {
     std::string text;
@@ -108,6 +134,9 @@ TEST(GameFileParseTest, HeaderRules) {
       {"(;GM[6]GM[6];)", GameFileProblem::None},
       {"(;XY[7]GM[6];)", GameFileProblem::None},  // other properties are ignored
       {"(;GM[ 6];)", GameFileProblem::WrongGameType},
+      {"(; GM[7];)", GameFileProblem::WrongGameType},  // a blank before GM hides nothing
+      {"(;GMM[7];)", GameFileProblem::None},
+      {"(;GM[6" + std::string(100000, ' ') + "];)", GameFileProblem::WrongGameType},
       {"(;GM[];)", GameFileProblem::WrongGameType},
       {"(;GM[6]", GameFileProblem::Unfinished},
       {"(;;E[ajah]", GameFileProblem::Unfinished},

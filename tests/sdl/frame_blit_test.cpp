@@ -25,7 +25,8 @@ struct Surface {
   }
   Uint32 Colour(int index) const {
     const uint32_t rgb = kPalette[index];
-    return SDL_MapRGB(surface->format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                      static_cast<Uint8>(rgb));
   }
   SDL_Surface* surface;
 };
@@ -63,7 +64,8 @@ TEST(FrameBlit, WritesOnlyTheScaledChangedArea) {
         Case{SDL_PIXELFORMAT_XRGB8888, {2, 2, 7, 6}}}) {
     SCOPED_TRACE(SDL_GetPixelFormatName(c.format) + std::to_string(c.place.w));
     Surface out(20, 16, c.format);
-    const Uint32 untouched = 0x1234 & ((1u << (8 * out.surface->format->BytesPerPixel)) - 1);
+    const auto allBits = (uint64_t{1} << (8 * out.surface->format->BytesPerPixel)) - 1;
+    const Uint32 untouched = 0x1234 & static_cast<Uint32>(allBits);
     SDL_FillRect(out.surface, nullptr, untouched);
     const SDL_Rect written = host::BlitArea(frame, area, out.surface, c.place);
     const SDL_Rect expected = host::ScaledArea(c.place, 5, 4, area);

@@ -205,6 +205,7 @@ void HeadlessHost::RunScriptToNextInput(std::optional<double> devicesDeadlineMs)
         return;
       case StepKind::Button:
         machine_->MouseButton(step.button, step.down);
+        if (step.alsoButton >= 0) machine_->MouseButton(step.alsoButton, step.down);
         return;
       case StepKind::Wait:
         if (!RunWaitStep(step, devicesDeadlineMs)) {

@@ -1,9 +1,10 @@
 // palace-rivers-headless SCRIPT: the game on the headless host.
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "frame/program.h"
 #include "host/headless/headless_run.h"
@@ -16,13 +17,14 @@ const host::BinaryInfo kInfo{
     "palace-rivers-headless", "SCRIPT", 1,
     "Runs Palace Rivers with no window: the keys, clicks and waits come from SCRIPT,\n"
     "which can write screenshots, the text on the screen and the sounds to files.",
-    "Script lines: key NAME [COUNT], type TEXT, mouse X Y, press B, release B,\n"
+    "Script lines: key NAME [COUNT], type TEXT, mouse X Y, press B [B], release B [B],\n"
     "click B [X Y], wait MS, idle, screenshot FILE, text FILE, sounds FILE, and\n"
     "serial COMn attach|carrier on|off|send TEXT|sent FILE|received FILE|address FILE|\n"
     "await TEXT|await-carrier on|off (see palace-rivers(6)).\n"
     "Output files are written relative to the current directory. Exit status: the\n"
     "program's own; 3 when the script runs out while the program runs; 2 for a\n"
-    "bad script line, a malformed setting or an untrapped platform error.\n"};
+    "bad script line, a script that is no regular file of at most 1 MiB, an output\n"
+    "file not written in full, a malformed setting or an untrapped platform error.\n"};
 
 const char* Lookup(const char* name) {
   return std::getenv(name);
@@ -33,11 +35,11 @@ const char* Lookup(const char* name) {
 int main(int argc, char** argv) {
   std::vector<std::string> operands;
   if (const auto status = host::AnswerCommandLine(kInfo, argc, argv, operands)) return *status;
-  std::ifstream file(operands[0], std::ios::binary);
-  std::stringstream script;
-  script << file.rdbuf();
-  if (!file) {
-    std::cerr << "palace-rivers-headless: cannot read the script " << operands[0] << "\n";
+  std::string script;
+  try {
+    script = headless::ReadScriptFile(operands[0]);
+  } catch (const std::runtime_error& error) {
+    std::cerr << "palace-rivers-headless: " << error.what() << "\n";
     return headless::kFailureStatus;
   }
   headless::RunOptions options;
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
   }
   options.programFolder = host::PictureFolder(argv[0]);
   options.keepPictures = false;
-  headless::RunResult result = headless::RunHeadless(script.str(), options, RunProgram);
+  headless::RunResult result = headless::RunHeadless(script, options, RunProgram);
   std::cerr << result.errorOutput;
   return result.status;
 }

@@ -3,6 +3,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <cstdio>
+
 namespace headless {
 
 namespace {
@@ -55,8 +57,18 @@ Picture CapturePicture(pc::Machine& machine) {
 }
 
 bool WritePng(const std::filesystem::path& path, const Picture& picture) {
-  return stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(),
-                        picture.width * 3) != 0;
+  // Encoded in memory and written here: stb's own file writer does not
+  // report a failed write, so a full disk would leave an empty file unseen.
+  int length = 0;
+  unsigned char* png = stbi_write_png_to_mem(picture.rgb.data(), picture.width * 3, picture.width,
+                                             picture.height, 3, &length);
+  if (!png) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file && std::fwrite(png, 1, static_cast<std::size_t>(length), file) ==
+                             static_cast<std::size_t>(length);
+  if (file && std::fclose(file) != 0) written = false;
+  STBIW_FREE(png);
+  return written;
 }
 
 }  // namespace headless

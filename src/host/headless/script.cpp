@@ -1,8 +1,14 @@
 #include "host/headless/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 #include "pc/code_page_437.h"
 #include "pc/scan_codes.h"
@@ -14,6 +20,10 @@ namespace {
 
 // More presses of one key than a script could mean (a person types no more).
 constexpr int kMaxKeyCount = 1000;
+// Longer lines and more steps than a script could mean: a bound on the memory
+// a script takes (a step is some hundred bytes).
+constexpr std::size_t kLongestLineBytes = 4096;
+constexpr std::size_t kMostSteps = 100000;
 
 struct NamedKey {
   const char* name;
@@ -36,6 +46,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"End", 0, pc::kScanEnd},
     {"PgUp", 0, pc::kScanPgUp},
     {"PgDn", 0, pc::kScanPgDn},
+    // The key word 0000h, which the BIOS stores for Ctrl+Break.
+    {"Null", 0, 0},
 };
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -69,6 +81,17 @@ std::optional<int> ParseInteger(std::string_view text) {
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
+
+// A file descriptor closed at the end of its scope.
+struct Descriptor {
+  explicit Descriptor(int opened) : number(opened) {}
+  int number;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (number >= 0) ::close(number);
+  }
+};
 
 class LineParser {
  public:
@@ -181,9 +204,16 @@ class LineParser {
     step.down = down;
   }
 
+  // One button, or two that change together (both released in one instant).
   void ParseButton(const std::vector<std::string_view>& words, bool down) {
-    ExpectCount(words, 1, down ? "press B" : "release B");
+    if (words.empty() || words.size() > 2)
+      Fail(down ? "expected: press B [B]" : "expected: release B [B]");
     AddButton(ParseButtonName(words[0]), down);
+    if (words.size() == 1) return;
+    const int other = ParseButtonName(words[1]);
+    if (other == steps_.back().button)
+      Fail("the button \"" + std::string(words[1]) + "\" is named twice");
+    steps_.back().alsoButton = other;
   }
 
   void ParseClick(const std::vector<std::string_view>& words) {
@@ -270,11 +300,46 @@ std::vector<Step> ParseScript(std::string_view text) {
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++lineNumber;
+    if (line.size() > kLongestLineBytes) {
+      throw ScriptError(lineNumber,
+                        "the line is longer than " + std::to_string(kLongestLineBytes) + " bytes");
+    }
     LineParser(lineNumber, steps).Parse(line);
+    if (steps.size() > kMostSteps) {
+      throw ScriptError(lineNumber,
+                        "the script takes more than " + std::to_string(kMostSteps) + " steps");
+    }
     if (end == text.size()) break;
     start = end + 1;
   }
   return steps;
+}
+
+std::string ReadScriptFile(const std::filesystem::path& path) {
+  auto fail = [&](const std::string& why) {
+    return std::runtime_error("cannot read the script " + path.string() + ": " + why);
+  };
+  const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  const int descriptor = file.number;
+  if (descriptor < 0) throw fail(std::strerror(errno));
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    throw fail("not a regular file");
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > kLargestScriptBytes) {
+    throw fail("larger than " + std::to_string(kLargestScriptBytes) + " bytes");
+  }
+  std::string text(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t count = ::read(descriptor, text.data() + done, text.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw fail(std::strerror(errno));
+    if (count == 0) break;  // the file shrank while it was read
+    done += static_cast<std::size_t>(count);
+  }
+  text.resize(done);
+  return text;
 }
 
 }  // namespace headless

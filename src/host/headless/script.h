@@ -3,6 +3,7 @@
 // single steps a person would take (one key press, one button change...).
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,7 +34,8 @@ struct Step {
   pc::KeyWord key{};
   int x = 0;
   int y = 0;
-  int button = 0;  // 0 left, 1 right, 2 middle
+  int button = 0;       // 0 left, 1 right, 2 middle
+  int alsoButton = -1;  // a second button that changes in the same instant, or -1
   bool down = false;
   double ms = 0;
   std::string file;
@@ -57,7 +59,16 @@ std::optional<pc::KeyWord> KeyByName(std::string_view name);
 // The key a person types for one code page 437 character.
 pc::KeyWord KeyForCharacter(uint8_t character);
 
-// Throws ScriptError for the first bad line.
+// Throws ScriptError for the first bad line, a line longer than 4096 bytes
+// or a script of more than 100 000 steps.
 std::vector<Step> ParseScript(std::string_view text);
+
+// The most a script file may hold.
+inline constexpr std::uintmax_t kLargestScriptBytes = 1 << 20;
+
+// The text of the script file at `path`, which must be a regular file of at
+// most kLargestScriptBytes; it is opened without waiting (a FIFO or a device
+// is refused at once). Throws std::runtime_error saying what is wrong.
+std::string ReadScriptFile(const std::filesystem::path& path);
 
 }  // namespace headless

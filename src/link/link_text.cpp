@@ -19,10 +19,6 @@ constexpr int kBackspace = 8;
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
 
-bool IsLinkText(int byte) {
-  return (byte >= 32 && byte <= 127) || byte == kBackspace || byte == kCarriageReturn;
-}
-
 // Back to the top of the cleared message area.
 void StartAreaAgain() {
   ClearMessageArea();
@@ -36,6 +32,13 @@ void ShowCharacter(int byte) {
   int& row = PlayState.messageRow;
   int& column = PlayState.messageColumn;
   MouseHide();
+  // Chat mode can leave the position past the end of a row, or on the
+  // bottom row, which this display does not use.
+  if (column >= 80) {
+    ++row;
+    column = kMessageLeft;
+  }
+  if (row >= ScreenGeometry.TextRows) StartAreaAgain();
   pc::PrintAt(row, column, std::string(1, static_cast<char>(byte)));
   if (++column == 80) {
     ++row;
@@ -60,10 +63,9 @@ void ShowBackspace() {
 }
 
 // The start of the next row, or of the area again from the bottom row. The
-// line feed that follows is dropped when it comes (PollLink), whether it has
-// already arrived or comes later.
+// line feed that follows is dropped when it comes (TakeLinkByte), whether it
+// has already arrived or comes later.
 void ShowLineEnd() {
-  LinkText.lineFeedDue = true;
   if (PlayState.messageRow < ScreenGeometry.TextRows) {
     ++PlayState.messageRow;
     PlayState.messageColumn = kMessageLeft;
@@ -84,15 +86,24 @@ void ShowLinkText(int byte) {
 
 }  // namespace
 
-std::optional<int> PollLink() {
+bool IsLinkText(int byte) {
+  return (byte >= 32 && byte <= 127) || byte == kBackspace || byte == kCarriageReturn;
+}
+
+std::optional<int> TakeLinkByte() {
   const bool byteWaiting = DataWaiting();
   CheckCarrier();  // DataWaiting may have found the carrier lost
   if (!byteWaiting || !LinkUp) return std::nullopt;
   const int byte = ReadByte();
   const bool lineFeedOfCarriageReturn = byte == kLineFeed && LinkText.lineFeedDue;
-  LinkText.lineFeedDue = false;
+  LinkText.lineFeedDue = byte == kCarriageReturn;
   if (lineFeedOfCarriageReturn) return std::nullopt;  // shown already as the line end
-  if (!IsLinkText(byte)) return byte;
-  ShowLinkText(byte);
+  return byte;
+}
+
+std::optional<int> PollLink() {
+  const std::optional<int> byte = TakeLinkByte();
+  if (!byte || !IsLinkText(*byte)) return byte;
+  ShowLinkText(*byte);
   return std::nullopt;
 }

@@ -4,6 +4,13 @@
 
 #include <optional>
 
+// Text for the message area: 32 to 127, backspace (8) and line end (13).
+bool IsLinkText(int byte);
+// Takes one waiting byte while the link is up (a check point for the carrier
+// first); the line feed after a line end is dropped whenever it comes, and
+// then nothing is returned.
+std::optional<int> TakeLinkByte();
+
 // One poll of the link: takes one waiting byte while the link is up (a check
 // point for the carrier first). Text (32 to 127), backspace and line end are
 // shown; the line feed after a line end is dropped whenever it comes. Returns

@@ -11,6 +11,7 @@
 #include "display/geometry.h"
 #include "display/message_area.h"
 #include "display/pieces.h"
+#include "link/chat.h"
 #include "link/key_queue.h"
 #include "link/link_protocol.h"
 #include "link/link_state.h"
@@ -381,10 +382,14 @@ bool Load(const PollEvent&) {
   return true;
 }
 
-// Nothing while the link is down; chat mode comes with the link, and until
-// then C beeps like any key without a meaning.
+// Chat mode and message entry do nothing while the link is down.
 bool Chat(const PollEvent&) {
-  if (LinkUp) Beep();
+  if (LinkUp) ChatMode(PlayState.messageRow, PlayState.messageColumn);
+  return true;
+}
+
+bool Message(const PollEvent&) {
+  SendMessages();
   return true;
 }
 
@@ -463,6 +468,7 @@ constexpr CommandEntry kCommands[] = {
     {'S', Save},
     {'L', Load},
     {'C', Chat},
+    {'E', Message},
     {'M', ToggleModem},
     {Extended(pc::kScanDown), CursorDown},
     {Extended(pc::kScanUp), CursorUp},

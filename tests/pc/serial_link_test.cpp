@@ -263,6 +263,21 @@ TEST(NullModemCable, WithFramingTheFarDtrIsTheCarrierAndRtsIsClearToSend) {
   }));
 }
 
+TEST(NullModemCable, WithFramingTheFarDtrIsSeenBehindBytesNoOneReads) {
+  // The near port is closed (no receive interrupt: the UART holds one byte)
+  // while the far end sends its last byte and then closes and opens its port.
+  CablePair pair(",dosbox");
+  ASSERT_TRUE(pair.plugged);
+  pair.connecting.Out(kUartInterruptEnable, 0);
+  pair.listening.Send("\x84");
+  pair.listening.SetControlLines(false, true);
+  EXPECT_TRUE(
+      PumpUntil({&pair.listening, &pair.connecting}, [&] { return !pair.connecting.Carrier(); }));
+  pair.listening.SetControlLines(true, true);
+  EXPECT_TRUE(
+      PumpUntil({&pair.listening, &pair.connecting}, [&] { return pair.connecting.Carrier(); }));
+}
+
 TEST(NullModemCable, TheWireCarriesDoubledFfAndLineStateBytes) {
   Station cable("listen:127.0.0.1:0,dosbox");
   cable.Open();

@@ -66,4 +66,14 @@ TEST_F(CommandScriptTest, QuitAnsweredNoKeepsTheGameYesEndsIt) {
   EXPECT_EQ(result.status, 0);
 }
 
+TEST_F(CommandScriptTest, ChatAndMessageEntryWithTheLinkDownDoNothing) {
+  for (const char* key : {"c", "C", "e", "E"}) {
+    const headless::RunResult result =
+        Run(std::string("screenshot before.png\nkey ") + key + "\nscreenshot after.png\n");
+    ASSERT_EQ(result.pictures.size(), 2u) << key;
+    EXPECT_TRUE(result.pictures[0].rgb == result.pictures[1].rgb) << key;
+    EXPECT_TRUE(result.notes.empty()) << key << ": not even a beep";
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kReplugMs = 1000;
 constexpr double kCloseLimitMs = 1000;
+constexpr std::size_t kReadAheadBytes = 1024;
 
 }  // namespace
 
@@ -140,8 +141,16 @@ void NullModemCable::Feed() {
   if (sink_ == nullptr) return;
   for (;;) {
     const std::size_t room = DeliverWhileRoom(*sink_, pending_);
-    if (room == 0 || !connection_) return;
-    const std::string bytes = connection_->TakeReceived(room);
+    if (!connection_) return;
+    // With framing the far end's line state travels between the data bytes:
+    // it is read ahead of a program that takes no data (a closed port holds
+    // one byte), with at most kReadAheadBytes of data kept meanwhile.
+    const std::size_t wanted = !setting_.dosbox ? room
+                               : pending_.size() < kReadAheadBytes
+                                   ? kReadAheadBytes - pending_.size()
+                                   : 0;
+    if (wanted == 0) return;
+    const std::string bytes = connection_->TakeReceived(wanted);
     if (bytes.empty()) return;
     std::optional<uint8_t> lines;
     if (setting_.dosbox) {

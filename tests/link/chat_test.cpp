@@ -1,0 +1,302 @@
+// Chat mode and message entry on a game screen with COM1 open to a scripted
+// device: what is shown where, what goes out, and what becomes of the other
+// side's bytes.
+
+#include "link/chat.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/geometry.h"
+#include "link/link_protocol.h"
+#include "link/link_text.h"
+#include "link/serial_kit.h"
+#include "pc/serial/scripted_device.h"
+#include "pc/serial/serial_ports.h"
+#include "play/play_fixture.h"
+
+namespace {
+
+constexpr char kBs = 8;
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+const std::string kBlankRow(16, ' ');
+
+class ChatTest : public play_test::GameTest {
+ protected:
+  // Also called again by a table's cases, each on a fresh machine.
+  void SetUp() override {
+    SerialKit = SerialKitMemory{};
+    CarrierWatch = 0;
+    Start(12);
+    LineEnd = "\r\n";  // as start-up sets it
+    auto owned = std::make_unique<pc::ScriptedDevice>();
+    device = owned.get();
+    machine().serial().Attach(1, std::move(owned));
+    device->SetCarrier(true);  // connected, unless a case says otherwise
+    OpenPort(1, 0, 8, 0, 1200, 0);
+    SetCarrierWatch(1);
+    LinkUp = true;
+    LinkText = LinkTextMemory{};
+    LinkProtocol = LinkProtocolMemory{};
+  }
+  void TearDown() override {
+    ClosePort();
+    SetCarrierWatch(0);
+    TakeCarrierLossNotification();
+    LinkUp = false;
+    GameTest::TearDown();
+  }
+
+  // The other side's bytes arrive while chat mode waits for a key.
+  void Arrive(const std::string& bytes) {
+    Then([this, bytes](pc::Machine&) { device->Send(bytes); });
+  }
+  void Carrier(bool on) {
+    Then([this, on](pc::Machine&) { device->SetCarrier(on); });
+  }
+  // Runs chat mode until the queued input is used up (it then stands waiting
+  // for a key); true when it had not ended by itself.
+  bool ChatUntilInputEnds() {
+    return play_test::RanOutOfInput(
+        [] { ChatMode(PlayState.messageRow, PlayState.messageColumn); });
+  }
+  // Columns 64 to 80 of a row: the chat or message area and the column after it.
+  std::string Panel(int row) { return Text(row, 64, 17); }
+  int BottomRow() const { return ScreenGeometry.TextRows; }
+
+  pc::ScriptedDevice* device = nullptr;
+};
+
+TEST_F(ChatTest, TypedKeysFillTheChatAreaAndGoOutOneByOne) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> rows;  // columns 64 to 80 of rows 3 onward; the rest blank
+    std::string sent;
+  };
+  const std::string sixteen = "ABCDEFGHIJKLMNOP";
+  const std::vector<Case> cases = {
+      {"16 characters fill 64-79, the mark at 80", sixteen, {sixteen + "_"}, sixteen},
+      {"the 17th goes to the next row", sixteen + "Q", {sixteen + " ", "Q_"}, sixteen + "Q"},
+      {"Backspace at column 66 erases the character before", "AB\b", {"A_"}, "AB\b"},
+      {"Backspace at column 65 moves to column 80 of the row above, erasing nothing",
+       sixteen + "Q\b",
+       {sixteen + "_", "Q"},
+       sixteen + "Q\b"},
+      {"Backspace at row 3, column 65 erases nothing but is sent", "A\b", {"A_"}, "A\b"},
+      {"Backspace at row 3, column 64 erases nothing but is sent", "\b\b", {"_"}, "\b\b"},
+      {"Enter sends a line end and starts the next row",
+       "hi\rthere",
+       {"hi", "there_"},
+       "hi\r\nthere"},
+      {"Enter on row 10 clears the chat area",
+       "1\r2\r3\r4\r5\r6\r7\r8\r",
+       {"_"},
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n"},
+      {"a control character is sent unchanged", "\x01\x7f", {"\x01\x7f_"}, "\x01\x7f"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Keys(c.typed);
+    ASSERT_TRUE(ChatUntilInputEnds()) << c.name;
+    for (int row = 3; row <= 10; ++row) {
+      const std::size_t i = row - 3;
+      std::string expected = i < c.rows.size() ? c.rows[i] : "";
+      expected.resize(17, ' ');
+      EXPECT_EQ(Panel(row), expected) << c.name << ", row " << row;
+    }
+    EXPECT_EQ(device->TakeSent(), c.sent) << c.name;
+  }
+}
+
+TEST_F(ChatTest, AnExtendedKeyIsOneKeyOfTwoBytes) {
+  ExtendedKey(play_test::kScanPgUp);
+  Key('x');
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_EQ(Panel(3).substr(0, 3), std::string("\0x_", 3));
+  EXPECT_EQ(device->TakeSent(), std::string("\0\x49x", 3));
+}
+
+TEST_F(ChatTest, TheOtherSidesTextGoesToTheMessageArea) {
+  struct Case {
+    const char* name;
+    int row, column;     // the message position as chat mode begins
+    std::string before;  // written at the position first, as older text
+    std::string bytes;
+    int rowAfter, columnAfter;
+    std::vector<std::pair<int, std::string>> shown;  // row, columns 64 to 79
+  };
+  const int bottom = ScreenGeometry.TextRows;  // 30 in mode 12
+  const std::string full(16, '#');
+  const std::vector<Case> cases = {
+      {"text and a line end", 15, 64, "", "hello\r\nyou", 16, 67, {{15, "hello"}, {16, "you"}}},
+      {"byte 8 at column 65 goes a row up in the same column",
+       16,
+       65,
+       "",
+       "\b",
+       15,
+       65,
+       {{15, " "}}},
+      {"byte 8 at row 15, column 65 does nothing", 15, 64, "a", "\b", 15, 65, {{15, "a"}}},
+      {"byte 8 at column 70 blanks column 69", 15, 64, "abcdef", "\b", 15, 69, {{15, "abcde"}}},
+      {"the bottom row is used", bottom, 64, "", "z", bottom, 65, {{bottom, "z"}}},
+      {"a character with the bottom row full clears the area",
+       bottom,
+       64,
+       full,
+       "k",
+       15,
+       65,
+       {{15, "k"}, {bottom, ""}}},
+      {"a line end on the bottom row clears the area",
+       bottom,
+       64,
+       "old",
+       "\r\n",
+       15,
+       64,
+       {{bottom, ""}}},
+      {"a late line feed is dropped too", 15, 64, "", "a\r", 16, 64, {{15, "a"}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    pc::PrintAt(c.row, c.column, c.before);
+    PlayState.messageRow = c.row;
+    PlayState.messageColumn = c.column + static_cast<int>(c.before.size());
+    Arrive(c.bytes);
+    if (c.bytes.back() == '\r') Arrive("\n");
+    ASSERT_TRUE(ChatUntilInputEnds()) << c.name;
+    EXPECT_EQ(PlayState.messageRow, c.rowAfter) << c.name;
+    EXPECT_EQ(PlayState.messageColumn, c.columnAfter) << c.name;
+    for (const auto& [row, text] : c.shown) {
+      std::string expected = text;
+      expected.resize(16, ' ');
+      EXPECT_EQ(Text(row, 64, 16), expected) << c.name << ", row " << row;
+    }
+    EXPECT_FALSE(LinkProtocol.deferredCommand) << c.name;
+  }
+}
+
+TEST_F(ChatTest, NothingWaitingIsThrownAwayAndAMoveIsAppliedAtOnce) {
+  // Text and a move of Red's left chariot that came before chat began.
+  device->Send(std::string("hi\x80") + "Eajah ");
+  Key('a');
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_EQ(Board[1][8], 'E');
+  EXPECT_EQ(Board[1][10], kEmpty);
+  EXPECT_EQ(MovesPlayed, 1);
+  EXPECT_EQ(Text(1, 64, 12), "Green's Turn");
+  EXPECT_EQ(Text(15, 64, 16), "hi              ") << "only text is shown";
+  EXPECT_EQ(device->TakeSent(), "a");
+}
+
+TEST_F(ChatTest, ATakeBackWaitsForTheMainLoopAndHoldsBackWhatCameAfterIt) {
+  Key('a');
+  Arrive("\x81ok");
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_EQ(LinkProtocol.deferredCommand, std::optional<int>(84));
+  EXPECT_TRUE(PlayState.fromRemote);
+  EXPECT_EQ(Text(15, 64, 16), kBlankRow) << "the text after it is not taken yet";
+  EXPECT_TRUE(DataWaiting()) << "it waits in the receive buffer";
+}
+
+TEST_F(ChatTest, AByteThatIsNoMessageIsATransmitErrorNotText) {
+  Arrive("\x86");
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_EQ(Text(15, 64, 14), "Transmit Error");
+  EXPECT_FALSE(LinkProtocol.deferredCommand);
+}
+
+TEST_F(ChatTest, EscLeavesWithTheToneAndEmptyAreas) {
+  Keys("typed");
+  Arrive("received");
+  Key(kEsc);
+  ASSERT_FALSE(ChatUntilInputEnds());
+  for (int row = 3; row <= 10; ++row) EXPECT_EQ(Text(row, 64, 16), kBlankRow) << row;
+  for (int row = 15; row <= BottomRow(); ++row) EXPECT_EQ(Text(row, 64, 16), kBlankRow) << row;
+  EXPECT_EQ(PlayState.messageRow, 15);
+  EXPECT_EQ(PlayState.messageColumn, 72) << "the position stays where the text stopped";
+  std::vector<double> chatTones;
+  for (const auto& note : host().notes()) {
+    if (note.toneHz == 900) chatTones.push_back(note.lengthMs);
+  }
+  ASSERT_EQ(chatTones.size(), 2u) << "one as chat begins, one as it ends";
+  for (double lengthMs : chatTones) EXPECT_NEAR(lengthMs, 1000.0 / 18.2, 0.5);
+  EXPECT_EQ(device->TakeSent(), "typed") << "Esc itself is not sent";
+}
+
+TEST_F(ChatTest, TheLineThatBringsTheCarrierUpSwitchesWatchingOn) {
+  struct Case {
+    bool carrierAtStart;
+    bool carrierAtEnter;
+    int watchAfter;
+  };
+  // A carrier present is watched from the first check point on, also when it
+  // was there before the line began; a line typed without one changes nothing.
+  const Case cases[] = {{false, true, 2}, {false, false, 1}, {true, true, 2}};
+  for (const Case& c : cases) {
+    for (const bool messageEntry : {false, true}) {
+      SetUp();
+      device->SetCarrier(c.carrierAtStart);
+      Keys("ATA");
+      Carrier(c.carrierAtEnter);
+      Key(kEnter);
+      if (messageEntry) {
+        ASSERT_FALSE(play_test::RanOutOfInput(SendMessages));
+      } else {
+        ASSERT_TRUE(ChatUntilInputEnds());
+      }
+      EXPECT_EQ(CarrierWatch, c.watchAfter)
+          << (messageEntry ? "message entry" : "chat") << ", carrier at start " << c.carrierAtStart
+          << ", at Enter " << c.carrierAtEnter;
+      EXPECT_EQ(device->TakeSent(), "ATA\r\n");
+    }
+  }
+}
+
+TEST_F(ChatTest, MessageEntrySendsEachKeyAndEndsWithALineEnd) {
+  const std::vector<uint8_t> board = Pixels();
+  struct Case {
+    std::string typed;
+    std::string sent;
+  };
+  const Case cases[] = {{"ATD 555-1212\r", "ATD 555-1212\r\n"},
+                        {"hello\x1b", "hello\r\n"},
+                        {"ab\bc\x01\r", "ab\bc\x01\r\n"}};
+  for (const Case& c : cases) {
+    std::string shown;
+    for (char key : c.typed) {
+      Then([this, &shown](pc::Machine&) { shown = Text(1, 1, 30); });
+      Key(key);
+    }
+    ASSERT_FALSE(play_test::RanOutOfInput(SendMessages));
+    EXPECT_EQ(device->TakeSent(), c.sent);
+    EXPECT_EQ(shown.substr(0, 16), "Enter message : ");
+    EXPECT_TRUE(Pixels() == board) << "the game screen is back";
+  }
+}
+
+TEST_F(ChatTest, MessageEntryReadsNothingFromTheLink) {
+  device->Send("CONNECT 1200\r\n");
+  Keys("x\r");
+  ASSERT_FALSE(play_test::RanOutOfInput(SendMessages));
+  EXPECT_TRUE(DataWaiting()) << "the modem's reply waits for the main loop";
+}
+
+TEST_F(ChatTest, WithTheLinkDownChatAndMessageEntryDoNothing) {
+  LinkUp = false;
+  const std::vector<uint8_t> before = Pixels();
+  // No input is queued: a wait for a key would switch the machine off.
+  ChatMode(PlayState.messageRow, PlayState.messageColumn);
+  SendMessages();
+  EXPECT_TRUE(Pixels() == before);
+  EXPECT_TRUE(host().notes().empty());
+  EXPECT_EQ(device->Sent(), "");
+}
+
+}  // namespace

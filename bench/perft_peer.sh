@@ -1,6 +1,6 @@
 #!/bin/sh
 # perft 4 from the initial position: ours (the game's IsLegalMove over every
-# from/to pair) against Fairy-Stockfish's move generator through its ffish
+# from/to pair within a piece's reach) against Fairy-Stockfish's move generator through its ffish
 # package for Node, in the same run; prints both times and the ratio (target
 # ours <= 1.0 x). The package goes into a scratch folder outside the
 # repository ($XDG_CACHE_HOME/palace-rivers-bench, or ~/.cache/...).

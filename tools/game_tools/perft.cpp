@@ -1,13 +1,15 @@
 // perft DEPTH [FILE] [--divide]
 //
 // Counts the legal move sequences of DEPTH moves with the game's own
-// IsLegalMove, tried over every from/to pair, from the initial position or
+// IsLegalMove, tried over every from/to pair within a piece's reach (see
+// WithinReach), from the initial position or
 // from FILE (the position text of rules/position_text.h; "-" reads standard
 // input). Prints "DEPTH COUNT" for each depth from 1 to DEPTH; with --divide,
 // first "f,r-f,r COUNT" for each legal first move.
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -47,6 +49,16 @@ bool SideToMoveOwns(PieceCode piece) {
   return MovesPlayed % 2 == 0 ? IsRed(piece) : IsGreen(piece);
 }
 
+// Whether any piece could go from one point to the other: along a file or a
+// rank (chariot, cannon, the general facing the other), or at most two points
+// away across both (every other move of xiangqi). Every move the rules allow
+// is one of these, so trying only them counts the same sequences; the pairs
+// left out are the ones IsLegalMove would refuse at its movement rule.
+bool WithinReach(int fromFile, int fromRank, int toFile, int toRank) {
+  return toFile == fromFile || toRank == fromRank ||
+         (std::abs(toFile - fromFile) <= 2 && std::abs(toRank - fromRank) <= 2);
+}
+
 void CountFrom(int ply, DepthCounts& counts);
 
 // A legal move made on the board, the sequences below it counted, and the
@@ -77,6 +89,7 @@ void ForEachLegalMove(Visit visit) {
       for (int toFile = 1; toFile <= kFiles; ++toFile) {
         for (int toRank = 1; toRank <= kRanks; ++toRank) {
           if ((toFile != fromFile || toRank != fromRank) &&
+              WithinReach(fromFile, fromRank, toFile, toRank) &&
               TryMove(piece, fromFile, fromRank, toFile, toRank)) {
             visit(piece, fromFile, fromRank, toFile, toRank);
           }

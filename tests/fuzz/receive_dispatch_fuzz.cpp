@@ -45,7 +45,9 @@ void CheckGame() {
   for (int slot = 1; slot < NextMoveIndex; ++slot) Check(MoveList[slot] != kEndMarker);
   Check(MovesPlayed == NextMoveIndex - 1);
   Check(TakeBackFloor >= 0 && TakeBackFloor <= NextMoveIndex - 1);
-  Check(PlayState.messageRow >= 15 && PlayState.messageRow < ScreenGeometry.TextRows);
+  // A line end on the row above the bottom one leaves the position on the
+  // bottom row; the next character starts the area again.
+  Check(PlayState.messageRow >= 15 && PlayState.messageRow <= ScreenGeometry.TextRows);
   Check(PlayState.messageColumn >= 64 && PlayState.messageColumn <= 79);
   Check(OnBoard(PlayState.cursor.file, PlayState.cursor.rank));
 }

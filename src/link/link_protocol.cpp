@@ -169,6 +169,9 @@ void ReceiveGame() {
   for (int slot = 1; slot <= kMoveSlots; ++slot) {
     MoveList[slot] = slot <= game.endSlot ? game.slots[slot] : MoveRecord{};
   }
+  // As a load here does: the move numbers start again, so a check announced
+  // in the old game is forgotten with them.
+  CheckMemo = 0;
   TakeBackFloor = game.count;
   NextMoveIndex = game.endSlot;
   MovesPlayed = NextMoveIndex - 1;

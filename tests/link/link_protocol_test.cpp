@@ -13,6 +13,7 @@
 #include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/history.h"
+#include "rules/legality.h"
 
 namespace link_test {
 namespace {
@@ -201,7 +202,9 @@ TEST_F(LinkTest, ATwelveMoveGameCrossesInEightyTwoBytes) {
   NextMoveIndex = 1;
   MoveList[1] = kEndMarker;
   MovesPlayed = 0;
+  CheckMemo = 12;  // a check announced at move 11 of the game before
   EXPECT_EQ(Receive(sent), 255);
+  EXPECT_EQ(CheckMemo, 0) << "the received game forgets the old game's check, as a load does";
   for (int i = 0; i < 12; ++i) EXPECT_EQ(MoveList[i + 1], kTwelveMoves[i]);
   EXPECT_EQ(MoveList[13], kEndMarker);
   EXPECT_EQ(NextMoveIndex, 13);

@@ -14,6 +14,7 @@
 #include "link/carrier_loss.h"
 #include "link/fatal_move.h"
 #include "link/link_state.h"
+#include "link/messages.h"
 #include "link/serial_kit.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
@@ -27,14 +28,6 @@
 LinkProtocolMemory LinkProtocol;
 
 namespace {
-
-constexpr int kMoveMessage = 128;
-constexpr int kTakeBackMessage = 129;
-constexpr int kNewGameMessage = 130;
-constexpr int kGiveUpMessage = 131;
-constexpr int kDisconnectMessage = 132;
-constexpr int kGameTransferMessage = 133;
-constexpr int kLinkTestRequest = 255;
 
 constexpr int kTakeBackCommand = 'T';
 constexpr int kNewGameCommand = 'N';

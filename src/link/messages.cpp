@@ -12,22 +12,19 @@
 
 namespace {
 
-constexpr char kMoveMessage = static_cast<char>(128);
-constexpr char kTakeBackMessage = static_cast<char>(129);
-constexpr char kNewGameMessage = static_cast<char>(130);
-constexpr char kGiveUpMessage = static_cast<char>(131);
-constexpr char kDisconnectMessage = static_cast<char>(132);
-constexpr char kGameTransferMessage = static_cast<char>(133);
-constexpr char kLinkTestRequest = static_cast<char>(255);
+// The first byte of a message as the text WriteText sends.
+std::string Byte(int code) {
+  return std::string(1, static_cast<char>(code));
+}
 
-void SendByte(char byte) {
-  if (LinkUp) WriteText(std::string(1, byte));
+void SendByte(int code) {
+  if (LinkUp) WriteText(Byte(code));
 }
 
 }  // namespace
 
 void SendMoveMessage(const MoveRecord& record) {
-  if (LinkUp) WriteText(std::string(1, kMoveMessage) + record);
+  if (LinkUp) WriteText(Byte(kMoveMessage) + record);
 }
 
 void SendTakeBackMessage() {
@@ -59,7 +56,7 @@ void SendGameTransfer() {
   if (NextMoveIndex == 1) return SendNewGameMessage();
   const int moves = NextMoveIndex - 1;
   // The count as BASIC prints a non-negative number: a blank, then the digits.
-  WriteText(std::string(1, kGameTransferMessage) + " " + std::to_string(moves));
+  WriteText(Byte(kGameTransferMessage) + " " + std::to_string(moves));
   for (int slot = 1; slot <= NextMoveIndex && LinkUp; ++slot) WriteText(MoveList[slot]);
 }
 

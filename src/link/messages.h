@@ -4,6 +4,16 @@
 
 #include "rules/board.h"
 
+// The first bytes of the command messages; every other byte from 32 to 127
+// is text, and 8 and 13 are its backspace and line end.
+inline constexpr int kMoveMessage = 128;
+inline constexpr int kTakeBackMessage = 129;
+inline constexpr int kNewGameMessage = 130;
+inline constexpr int kGiveUpMessage = 131;
+inline constexpr int kDisconnectMessage = 132;
+inline constexpr int kGameTransferMessage = 133;
+inline constexpr int kLinkTestRequest = 255;
+
 // The byte 128 and the six characters of the record just stored.
 void SendMoveMessage(const MoveRecord& record);
 // The byte 129: a move was taken back here.

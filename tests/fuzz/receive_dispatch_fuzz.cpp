@@ -17,6 +17,7 @@
 #include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
+#include "link/messages.h"
 #include "link/serial_kit.h"
 #include "mouse/mouse.h"
 #include "pc/machine.h"
@@ -32,8 +33,6 @@
 #include "trap/error_trap.h"
 
 namespace {
-
-constexpr int kGiveUpMessage = 131;
 
 void Check(bool holds) {
   if (!holds) __builtin_trap();

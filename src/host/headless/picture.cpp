@@ -1,9 +1,6 @@
 #include "host/headless/picture.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
-#include <cstdio>
+#include "host/png.h"
 
 namespace headless {
 
@@ -43,32 +40,14 @@ Picture CapturePicture(pc::Machine& machine) {
   Picture picture;
   picture.width = video.width();
   picture.height = video.height();
-  picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-  const auto& palette = video.palette();
-  const std::vector<uint8_t>& pixels = video.pixels(0);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      PutRgb(picture, x, y, palette[pixels[static_cast<std::size_t>(y) * picture.width + x] & 15]);
-    }
-  }
+  picture.rgb = host::IndexedToRgb(video.pixels(0), video.palette());
   const pc::MouseDriver& mouse = machine.mouse();
   if (mouse.pointerVisible()) DrawPointer(picture, mouse.x(), mouse.y());
   return picture;
 }
 
 bool WritePng(const std::filesystem::path& path, const Picture& picture) {
-  // Encoded in memory and written here: stb's own file writer does not
-  // report a failed write, so a full disk would leave an empty file unseen.
-  int length = 0;
-  unsigned char* png = stbi_write_png_to_mem(picture.rgb.data(), picture.width * 3, picture.width,
-                                             picture.height, 3, &length);
-  if (!png) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file && std::fwrite(png, 1, static_cast<std::size_t>(length), file) ==
-                             static_cast<std::size_t>(length);
-  if (file && std::fclose(file) != 0) written = false;
-  STBIW_FREE(png);
-  return written;
+  return host::WritePng(path, picture.width, picture.height, picture.rgb);
 }
 
 }  // namespace headless

@@ -1,11 +1,11 @@
 #include "host/headless/headless_host.h"
 
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <utility>
 
 #include "host/headless/picture.h"
+#include "host/headless/script.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/platform_error.h"
@@ -257,13 +257,7 @@ void HeadlessHost::DumpText(const Step& step) {
     dump.rows.push_back(pc::Cp437ToUtf8(text.RowText(row)));
     all += dump.rows.back() + "\n";
   }
-  if (step.file == "-") {
-    out_ << all << std::flush;
-  } else {
-    std::ofstream file(OutputPath(step), std::ios::binary);
-    file << all;
-    if (!file.flush()) ThrowWriteFailure(step);
-  }
+  WriteScriptOutput(step.lineNumber, step.file, all, outputFolder_, out_);
   texts_.push_back(std::move(dump));
 }
 
@@ -273,13 +267,7 @@ void HeadlessHost::WriteSoundLog(const Step& step) {
     all += std::to_string(std::llround(note.startMs)) + ' ' + std::to_string(note.toneHz) + ' ' +
            std::to_string(std::llround(note.lengthMs)) + '\n';
   }
-  if (step.file == "-") {
-    out_ << all << std::flush;
-    return;
-  }
-  std::ofstream file(OutputPath(step), std::ios::binary);
-  file << all;
-  if (!file.flush()) ThrowWriteFailure(step);
+  WriteScriptOutput(step.lineNumber, step.file, all, outputFolder_, out_);
 }
 
 }  // namespace headless

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "pc/code_page_437.h"
+#include "pc/platform_error.h"
 #include "pc/scan_codes.h"
 #include "pc/text_screen.h"
 
@@ -340,6 +342,20 @@ std::string ReadScriptFile(const std::filesystem::path& path) {
   }
   text.resize(done);
   return text;
+}
+
+void WriteScriptOutput(int lineNumber, const std::string& name, const std::string& bytes,
+                       const std::filesystem::path& outputFolder, std::ostream& out) {
+  if (name == "-") {
+    out << bytes << std::flush;
+    return;
+  }
+  std::ofstream file(outputFolder / name, std::ios::binary);
+  file << bytes;
+  if (!file.flush()) {
+    throw pc::PlatformError(pc::kPathFileAccessError,
+                            "script line " + std::to_string(lineNumber) + ": cannot write " + name);
+  }
 }
 
 }  // namespace headless

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,5 +71,11 @@ inline constexpr std::uintmax_t kLargestScriptBytes = 1 << 20;
 // most kLargestScriptBytes; it is opened without waiting (a FIFO or a device
 // is refused at once). Throws std::runtime_error saying what is wrong.
 std::string ReadScriptFile(const std::filesystem::path& path);
+
+// Writes the output of script line `lineNumber` to the file `name` in
+// `outputFolder`, or to `out` when the name is "-". Throws PlatformError 75
+// ("script line N: cannot write NAME") when the file is not written in full.
+void WriteScriptOutput(int lineNumber, const std::string& name, const std::string& bytes,
+                       const std::filesystem::path& outputFolder, std::ostream& out);
 
 }  // namespace headless

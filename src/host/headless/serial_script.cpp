@@ -1,6 +1,5 @@
 #include "host/headless/serial_script.h"
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -150,20 +149,6 @@ pc::ScriptedDevice& ScriptedDeviceOn(int lineNumber, int com, pc::Machine& machi
   return *device;
 }
 
-void WriteOutput(int lineNumber, const std::string& name, const std::string& bytes,
-                 const std::filesystem::path& outputFolder, std::ostream& out) {
-  if (name == "-") {
-    out << bytes << std::flush;
-    return;
-  }
-  std::ofstream file(outputFolder / name, std::ios::binary);
-  file << bytes;
-  if (!file.flush()) {
-    throw pc::PlatformError(pc::kPathFileAccessError,
-                            "script line " + std::to_string(lineNumber) + ": cannot write " + name);
-  }
-}
-
 }  // namespace
 
 bool IsSerialLine(std::string_view line) {
@@ -214,13 +199,13 @@ void RunSerialCommand(int lineNumber, const SerialCommand& command, pc::Machine&
       ScriptedDeviceOn(lineNumber, command.com, machine).Send(command.bytes);
       return;
     case SerialAction::Sent:
-      WriteOutput(lineNumber, command.file, machine.serial().uart(command.com).SentLog(),
-                  outputFolder, out);
+      WriteScriptOutput(lineNumber, command.file, machine.serial().uart(command.com).SentLog(),
+                        outputFolder, out);
       return;
     case SerialAction::Received:
       machine.PumpDevices();
-      WriteOutput(lineNumber, command.file, machine.serial().uart(command.com).ReceivedLog(),
-                  outputFolder, out);
+      WriteScriptOutput(lineNumber, command.file, machine.serial().uart(command.com).ReceivedLog(),
+                        outputFolder, out);
       return;
     case SerialAction::Address: {
       const std::optional<std::string> address =
@@ -228,7 +213,7 @@ void RunSerialCommand(int lineNumber, const SerialCommand& command, pc::Machine&
       if (!address) {
         throw ScriptError(lineNumber, "COM" + std::to_string(command.com) + " does not listen");
       }
-      WriteOutput(lineNumber, command.file, *address + "\n", outputFolder, out);
+      WriteScriptOutput(lineNumber, command.file, *address + "\n", outputFolder, out);
       return;
     }
     case SerialAction::Await:

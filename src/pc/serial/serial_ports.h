@@ -46,7 +46,6 @@ class SerialPorts {
   // Replaces what hangs on COM `com` (nullptr: nothing attached).
   void Attach(int com, std::unique_ptr<SerialDevice> device);
   SerialDevice& device(int com);
-  IoLoop& ioLoop() { return ioLoop_; }
   // What a device on these ports is given (for devices made outside).
   DeviceContext Context(int com);
 

@@ -40,8 +40,6 @@ class VirtualModem : public SerialDevice {
   std::optional<std::string> ListenAddress() const override;
   void Flush(double limitMs) override;
 
-  const HayesCore& core() const { return core_; }
-
  private:
   struct Event {
     enum Kind { kIncoming, kDialled } kind;

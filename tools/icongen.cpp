@@ -4,8 +4,7 @@
 // it is the pixels as C++ data for the window (host/sdl/icon.h). A picture
 // that cannot be read is refused with a message and status 2.
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <array>

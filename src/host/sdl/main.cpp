@@ -30,16 +30,16 @@ constexpr int kSetupFailed = 2;
 constexpr int kUntrappedError = 2;
 
 const host::BinaryInfo kInfo{
-    "palace-rivers", "", 0, "Palace Rivers: xiangqi (Chinese chess) for two people, in a window.",
+    "palace-rivers",
+    pc::Binary::kWindow,
+    "",
+    0,
+    "Palace Rivers: xiangqi (Chinese chess) for two people, in a window.",
     "Keys: arrows move the cursor, Enter picks a piece up and puts it down (or click\n"
     "it), T takes a move back, N new game, G give up, S and L save and load a game,\n"
     "H help, F10 or the right button the menu, Q or Esc quit. Alt+Enter toggles\n"
     "full screen, Ctrl+Pause is Ctrl-Break, Ctrl+F5 saves a picture of the screen\n"
-    "(palace-rivers-N.png) beside the saved games.\n"};
-
-const char* Lookup(const char* name) {
-  return std::getenv(name);
-}
+    "(palace-rivers-N.png) in the pictures' folder.\n"};
 
 // Whether the screen already shows `cp437`: the program printed its message
 // itself before it stopped. The rows are read as one text, as a long message
@@ -74,23 +74,15 @@ int StopAfterMessage(host::SdlHost& host, std::unique_ptr<pc::Machine>& machine,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> operands;
-  if (const auto status = host::AnswerCommandLine(kInfo, argc, argv, operands)) return *status;
-  pc::MachineSettings settings;
-  std::filesystem::path gamesFolder;
-  try {
-    settings = pc::ReadMachineSettings(Lookup);
-    gamesFolder = host::GamesFolder(Lookup);
-  } catch (const pc::SettingsError& error) {
-    std::cerr << "palace-rivers: " << error.what() << "\n";
-    return kSetupFailed;
-  } catch (const host::LaunchError& error) {
-    std::cerr << "palace-rivers: " << error.what() << "\n";
-    return kSetupFailed;
+  host::Launch launch;
+  if (const auto status = host::SettleLaunch(kInfo, argc, argv, std::getenv, launch)) {
+    return *status;
   }
+  const pc::MachineSettings& settings = launch.settings;
+  const std::filesystem::path& gamesFolder = launch.gamesFolder;
   std::unique_ptr<host::SdlHost> host;
   try {
-    host = std::make_unique<host::SdlHost>(settings, gamesFolder);
+    host = std::make_unique<host::SdlHost>(settings, launch.picturesFolder);
   } catch (const host::SdlError& error) {
     std::cerr << "palace-rivers: " << error.what() << "\n";
     return kSetupFailed;

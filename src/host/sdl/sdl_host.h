@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/line_title.h"
 #include "host/sdl/frame_blit.h"
 #include "pc/host.h"
 #include "pc/settings.h"
@@ -81,6 +82,8 @@ class SdlHost : public pc::Host {
   // Ctrl+F5: the frame as a PNG beside the saved games, its name in the title.
   void SaveScreenshot();
   void RestoreTitleWhenDue();
+  // The serial lines' state in the title (host/line_title.h).
+  void ShowLineTitle();
   SDL_Rect FrameRect() const;
   void ToggleFullscreen();
   void SyncPointer();
@@ -117,6 +120,7 @@ class SdlHost : public pc::Host {
   bool swallowText_ = false;
   std::filesystem::path shotFolder_;
   std::optional<double> titleRestoreAtMs_;
+  LineTitle lineTitle_;
   bool scaleCutTold_ = false;
   std::chrono::steady_clock::time_point start_;
 

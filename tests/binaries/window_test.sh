@@ -86,9 +86,11 @@ start_game() {
     fail "no window titled \"$title\" within 20 s"
   }
 }
+# Found by its class: the program takes a UTF-8 locale for its title, and
+# xdotool's search by name reads only titles in Latin-1.
 find_window() {
-  window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1)
-  [ -n "$window" ]
+  window=$(xdotool search --classname "^palace-rivers\$" 2>/dev/null | head -n1)
+  [ -n "$window" ] && [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title" ]
 }
 game_running() { kill -0 "$game_pid" 2>/dev/null; }
 exited() { ! game_running; }

@@ -6,12 +6,16 @@
 // malformed setting, a platform failure the program did not trap, an internal
 // error, no window to open, or a command line it does not take.
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/program.h"
@@ -40,6 +44,15 @@ const host::BinaryInfo kInfo{
     "H help, F10 or the right button the menu, Q or Esc quit. Alt+Enter toggles\n"
     "full screen, Ctrl+Pause is Ctrl-Break, Ctrl+F5 saves a picture of the screen\n"
     "(palace-rivers-N.png) in the pictures' folder.\n"};
+
+// The window's title is UTF-8 (its em dash): Xlib converts it through the
+// character set of the program's locale, which is "C" until it is chosen.
+// The user's locale is taken, and C.UTF-8 for the characters where that is
+// not UTF-8.
+void TakeUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 // Whether the screen already shows `cp437`: the program printed its message
 // itself before it stopped. The rows are read as one text, as a long message
@@ -74,6 +87,7 @@ int StopAfterMessage(host::SdlHost& host, std::unique_ptr<pc::Machine>& machine,
 }  // namespace
 
 int main(int argc, char** argv) {
+  TakeUtf8Locale();
   host::Launch launch;
   if (const auto status = host::SettleLaunch(kInfo, argc, argv, std::getenv, launch)) {
     return *status;

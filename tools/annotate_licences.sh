@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Gives every file of the repository that says nothing of its licence its
 # copyright and licence lines (in a header comment, or in a FILE.license
 # beside a file whose bytes are read as they are), then checks the whole tree
 # with `reuse lint`. Rerun it after adding files, and after a merge: a file
-# that already has its lines is left alone.
+# that already has its lines is left alone (this script has its own, so that
+# it is not rewritten while it runs).
 # Usage: tools/annotate_licences.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,9 +46,15 @@ done
 annotate --license GPL-3.0-or-later --force-dot-license "${beside[@]}"
 annotate --license GPL-3.0-or-later --style python "${hash[@]}"
 annotate --license GPL-3.0-or-later --skip-unrecognised "${auto[@]}"
-[ "${#maps[@]}" -eq 0 ] || reuse annotate --copyright "Adobe (the glyphs of Noto Serif CJK)" \
-  --copyright "$authors" --year 2017-2022 --license OFL-1.1 --force-dot-license --skip-existing \
-  "${maps[@]}" >/dev/null
+# The maps carry the font's copyright beside the project's, each with its own
+# years. (The tags are spelt through $spdx, so that reuse does not read them
+# as this script's own.)
+spdx=SPDX
+for map in "${maps[@]}"; do
+  [ -e "$map.license" ] || printf '%s\n' \
+    "$spdx-FileCopyrightText: 2017-2022 Adobe (the glyphs of Noto Serif CJK)" \
+    "$spdx-FileCopyrightText: $year $authors" "" "$spdx-License-Identifier: OFL-1.1" >"$map.license"
+done
 
 # What reuse did not recognise gets a .license file beside it.
 mapfile -t left < <(reuse lint 2>/dev/null | awk '

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The commands of the README.
 #   make run        install what building and running need, build, start the game
 #   make test       install that and what the tests need, build, run every test;

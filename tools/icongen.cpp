@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // icongen PCE SIZE OUT: the program's icon from a piece picture: the piece's
 // picture on a round piece of its side's colour, SIZE x SIZE pixels, the rest
 // transparent. OUT ending in .png is a PNG (the desktop's icon); ending in .cpp

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // settings_doc markdown|roff: the settings table as the README shows it
 // (checked by a test) or as the manual page lists it (made at build time).
 

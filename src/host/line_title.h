@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The window's title names the state of each serial line, from the virtual
 // PC's own view of its ports (the program's screens do not change):

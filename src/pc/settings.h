@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The machine settings: what hardware the virtual PC has and how its host
 // shows it. One table names every setting once; the settings file, the

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package from packaging/debian, built and checked by lintian
 # (tests/binaries/debian_package_test.sh). A whole package build: once, in
 # the normal build and not again under the sanitizers.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package: the source tree with packaging/debian as its debian/
 # folder builds with `dpkg-buildpackage -b` (nocheck: the suite that runs this
 # test is the check), lintian finds nothing to say about it, and the .deb

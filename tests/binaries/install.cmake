@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The install into a DESTDIR, the installed binaries and the desktop files
 # (tests/binaries/install_test.sh), found where GNUInstallDirs puts them.
 add_test(NAME install_into_destdir

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The install: into a DESTDIR, the installed headless binary run from another
 # folder finds its piece pictures and, with PALACE_GAMES=data, saves its games
 # in the data folder; both binaries answer --help and --version and refuse

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Every file of the tree says who holds its copyright and under which licence
 # (`reuse lint`; tools/annotate_licences.sh writes what is missing). The tree
 # is the same for every build: checked in the normal build only.

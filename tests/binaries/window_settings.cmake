@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The window's settings file and serial lines in its title under Xvfb
 # (tests/binaries/window_settings_test.sh).
 add_test(NAME window_settings_and_line_title

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The desktop binary's settings file and title under a virtual X server: the
 # window opens at the scale the settings file says and at the one an option
 # says over it; the title says "COM1 on line" while a cable's far end is

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The desktop binary under a virtual X server: the window titled
 # "Palace Rivers" appears, shows a frame, passes keys and clicks to the
 # program, and the binary ends with status 0 on Quit and when told to quit.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Two copies of the program as two processes, joined by their modems over
 // loopback TCP, or by the TCP null-modem cable, play one game: moves both
 // ways with take-backs, chat with a move sent into the other side's chat, the

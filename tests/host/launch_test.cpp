@@ -1,10 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The start of both binaries: the command line, the settings file, the
 // environment and the defaults, their order, their messages and the folders.
 
 #include "host/launch.h"
 
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -17,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const BinaryInfo kWindow{"palace-rivers", pc::Binary::kWindow, "", 0, "summary", "extra\n"};
-const BinaryInfo kHeadless{"palace-rivers-headless", pc::Binary::kHeadless, "SCRIPT", 1,
-                           "summary", "extra\n"};
+const BinaryInfo kHeadless{
+    "palace-rivers-headless", pc::Binary::kHeadless, "SCRIPT", 1, "summary", "extra\n"};
 
 struct Outcome {
   std::optional<int> status;
@@ -38,7 +42,9 @@ class LaunchTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  fs::path SettingsFile() const { return folder_ / "config" / "palace-rivers" / "palace-rivers.conf"; }
+  fs::path SettingsFile() const {
+    return folder_ / "config" / "palace-rivers" / "palace-rivers.conf";
+  }
   void WriteSettings(const std::string& text) { std::ofstream(SettingsFile()) << text; }
 
   Outcome Start(const BinaryInfo& info, std::vector<std::string> arguments) {
@@ -49,13 +55,13 @@ class LaunchTest : public ::testing::Test {
     Outcome outcome;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    outcome.status =
-        SettleLaunch(info, static_cast<int>(arguments.size()), argv.data(),
-                     [&](const char* name) -> const char* {
-                       const auto it = environment_.find(name);
-                       return it == environment_.end() ? nullptr : it->second.c_str();
-                     },
-                     outcome.launch);
+    outcome.status = SettleLaunch(
+        info, static_cast<int>(arguments.size()), argv.data(),
+        [&](const char* name) -> const char* {
+          const auto it = environment_.find(name);
+          return it == environment_.end() ? nullptr : it->second.c_str();
+        },
+        outcome.launch);
     std::cout.flush();
     outcome.out = testing::internal::GetCapturedStdout();
     outcome.err = testing::internal::GetCapturedStderr();
@@ -74,8 +80,9 @@ TEST_F(LaunchTest, AnOptionWinsOverTheVariableTheVariableOverTheFileTheFileOverT
     int scale;
   };
   const Case cases[] = {
-      {nullptr, nullptr, nullptr, 0}, {"2", nullptr, nullptr, 2}, {"2", "3", nullptr, 3},
-      {"2", "3", "4", 4},             {nullptr, "3", "4", 4},     {"2", nullptr, "4", 4},
+      {nullptr, nullptr, nullptr, 0}, {"2", nullptr, nullptr, 2},
+      {"2", "3", nullptr, 3},         {"2", "3", "4", 4},
+      {nullptr, "3", "4", 4},         {"2", nullptr, "4", 4},
       {nullptr, "3", nullptr, 3},
   };
   for (const Case& c : cases) {
@@ -143,7 +150,8 @@ TEST_F(LaunchTest, AMalformedFileLineNamesTheFileTheLineAndTheValueAndStopsWithS
     const Outcome outcome = Start(kWindow, {});
     EXPECT_EQ(outcome.status, 2) << c.text;
     EXPECT_NE(outcome.err.find(SettingsFile().string() + ":" + c.message), std::string::npos)
-        << c.text << "\n" << outcome.err;
+        << c.text << "\n"
+        << outcome.err;
   }
 }
 
@@ -226,8 +234,12 @@ TEST_F(LaunchTest, OptionsInTheGnuStyle) {
   for (const Case& c : cases) {
     const Outcome outcome = Start(kWindow, c.arguments);
     EXPECT_EQ(outcome.status, c.status) << c.arguments[0] << outcome.err;
-    if (!c.status) EXPECT_EQ(outcome.launch.settings.fullscreen, c.fullscreen) << c.arguments[0];
-    if (c.status == 2) EXPECT_NE(outcome.err.find("usage: palace-rivers"), std::string::npos);
+    if (!c.status) {
+      EXPECT_EQ(outcome.launch.settings.fullscreen, c.fullscreen) << c.arguments[0];
+    }
+    if (c.status == 2) {
+      EXPECT_NE(outcome.err.find("usage: palace-rivers"), std::string::npos) << c.arguments[0];
+    }
   }
   const Outcome script = Start(kHeadless, {"--com2", "none", "run.script", "--mouse"});
   ASSERT_FALSE(script.status) << script.err;

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's title from the serial ports as the UARTs show them.
 
 #include "host/line_title.h"

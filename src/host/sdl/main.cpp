@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // palace-rivers: the program in a desktop window.
 //
 // Exit status: the program's own (0 after Quit); the program's status after an

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The desktop host: the machine's frame in an SDL2 window, the PC keyboard and
 // mouse from the window's events, the speaker as a square wave on the sound

@@ -40,7 +40,7 @@ changes=$(ls "$work"/palace-rivers_*_*.changes)
 deb=$(ls "$work"/palace-rivers_*_*.deb)
 echo "built: $(basename "$deb")"
 
-lintian --fail-on error,warning --info "$changes" >"$work/lintian" 2>&1
+lintian --fail-on error,warning --display-info --info "$changes" >"$work/lintian" 2>&1
 status=$?
 echo "--- lintian $(basename "$changes") (status $status):"
 cat "$work/lintian"

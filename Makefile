@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The commands of the README.
 #   make run        install what building and running need, build, start the game
 #   make test       install that and what the tests need, build, run every test;
@@ -12,14 +16,16 @@ MANIFEST ?= $(BUILD)/install_manifest.txt
 # also builds the fuzz targets): make test runs both.
 ASAN_BUILD ?= build-asan
 # Building and running the game.
-RUN_PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libstb-dev console-setup-linux \
-                zlib1g-dev
+RUN_PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libstb-dev libinih-dev \
+                console-setup-linux zlib1g-dev
 # The tests and benchmarks on top: GoogleTest and Benchmark, the fuzzer's
 # clang, the window test's X server and tools, the install test's validators,
-# the window benchmark's X Damage and XTest headers.
+# the window benchmark's X Damage and XTest headers, the Debian package's
+# build and check, and the licence check.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
                  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream \
-                 man-db groff-base libxdamage-dev libxtst-dev
+                 man-db groff-base libxdamage-dev libxtst-dev \
+                 build-essential dpkg-dev debhelper fakeroot lintian reuse
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test build build-tests setup-run setup-test install uninstall clean
@@ -46,17 +52,17 @@ build: setup-run
 	cmake --build $(BUILD)
 
 build-tests: setup-test
-	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON
+	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON -DPALACE_INSTALL_HEADLESS=ON
 	cmake --build $(BUILD)
 
 # Games started here are kept in the data folder, as from the desktop entry.
 run: build
-	PALACE_GAMES=data $(BUILD)/bin/palace-rivers
+	$(BUILD)/bin/palace-rivers
 
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
-	  -DPALACE_SANITIZE=ON
+	  -DPALACE_SANITIZE=ON -DPALACE_INSTALL_HEADLESS=ON
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$$(nproc)
 

@@ -1,4 +1,9 @@
 #!/bin/bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs every fuzz target of the sanitizer build side by side for as long as
 # asked, each from a fresh corpus seeded as in the tests, and prints each
 # target's final figures (runs, runs a second, corpus, peak memory).

@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The link's two figures, against a real headless copy of the game.
 
     bench/link_bench.py [BUILD_DIR] [--moves N] [--device cable|modem]

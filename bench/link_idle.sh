@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Processor use of two connected idle copies of the headless binary: copy A
 # lets a null-modem cable plug in on a free loopback port, copy B plugs into
 # it; both then wait in the game's menu for BENCH_IDLE_SECONDS (30) of real

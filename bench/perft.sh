@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Times perft from the initial position at depths 4 and 5 and checks the
 # counts. Usage: bench/perft.sh [BUILD_DIR]   (default: build)
 set -eu

@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # perft 4 from the initial position: ours (the game's IsLegalMove over every
 # from/to pair within a piece's reach) against Fairy-Stockfish's move generator through its ffish
 # package for Node, in the same run; prints both times and the ratio (target

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Plays one long scripted game (moves, refused moves, a capture, take-backs,
 # the menu) on the headless binary of this tree and on that of another commit,
 # in mode 12 and in the Hercules mode, with a screenshot after every key, and

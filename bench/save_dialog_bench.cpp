@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The S command in a crowded folder: finding the default name reads the
 // folder once, however many files it holds (each probe by name would scan it
 // again, up to a hundred times). Aborted at the name prompt with a blank, so

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Costs of the game's busiest steps on the virtual PC: a full redraw of the
 // board (start-up, New Game, every restore in mode 12), one move's legality
 // test, and reading the screen back as text (every `text` line of a script).

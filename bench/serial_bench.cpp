@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link between two machines through two modems over loopback TCP: one
 // byte from the program's write to the far program's receive buffer, and 4 KB
 // (a whole game) across. Each side is pumped as its machine would be: the far

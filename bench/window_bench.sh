@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Measures the desktop binary under a virtual X server:
 #   - processor time of an idle game, as a share of one core (target <= 0.1 %)
 #   - time from exec to the window mapped, median of several starts (target <= 50 ms)

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* Times what a player sees of the game's window under an X server:
  *   window_timing first-paint PROGRAM [ARG...]
  *       starts PROGRAM and prints the milliseconds from the start to the first

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The sanitizer build: -DPALACE_SANITIZE=ON compiles everything with the
 # address and undefined-behaviour sanitizers, stopping at the first report.
 # Under clang the code also carries libFuzzer's coverage, so that the fuzz

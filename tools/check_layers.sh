@@ -1,4 +1,9 @@
 #!/bin/bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks the include graph of the source tree against its layers: a file may
 # include headers of its own folder and of the folders below it, never above.
 #

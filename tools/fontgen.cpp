@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Build-time tool: converts two gzipped PC screen fonts (PSF1 or PSF2, with a
 // Unicode table) into the code page 437 glyph tables of pc/font.h.
 //

@@ -1,11 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // icongen PCE SIZE OUT: the program's icon from a piece picture: the piece's
 // picture on a round piece of its side's colour, SIZE x SIZE pixels, the rest
 // transparent. OUT ending in .png is a PNG (the desktop's icon); ending in .cpp
 // it is the pixels as C++ data for the window (host/sdl/icon.h). A picture
 // that cannot be read is refused with a message and status 2.
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <array>

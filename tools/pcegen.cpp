@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // pcegen MAP OUT: turns a piece picture's text pixel map into the 420-byte
 // put-image buffer of a .PCE file.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // piecemaps [options] OUTDIR: renders the fourteen piece characters from a CJK
 // font into the text pixel maps OUTDIR/<name>.txt that pcegen turns into .PCE
 // files. Run by hand when the pictures are to be redrawn; the maps may then be

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The static picture: board, river, palaces, the "(F10) Menu" box and the turn
 // banner; whole-screen redraw and the save and restore around dialogs.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where everything lies on the screen: the pixel layout of the board points
 // for the video mode in use, computed once at start-up.

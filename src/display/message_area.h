@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The message area: text rows 15 to the last, columns 64 to 79, where
 // questions, notices and the other side's text are written.

@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "host/png.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+// stb from Debian's library (libstb-dev), through pkg-config.
+#include <stb_image_write.h>
 
 #include <cstdio>
 
@@ -24,14 +28,18 @@ bool WritePng(const std::filesystem::path& path, int width, int height,
               const std::vector<uint8_t>& rgb) {
   // Encoded in memory and written here: stb's own file writer does not
   // report a failed write, so a full disk would leave an empty file unseen.
-  int length = 0;
-  unsigned char* png = stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &length);
-  if (!png) return false;
+  std::vector<unsigned char> png;
+  const auto append = [](void* context, void* data, int size) {
+    auto& bytes = *static_cast<std::vector<unsigned char>*>(context);
+    const auto* begin = static_cast<const unsigned char*>(data);
+    bytes.insert(bytes.end(), begin, begin + size);
+  };
+  if (stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3) == 0) {
+    return false;
+  }
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file && std::fwrite(png, 1, static_cast<std::size_t>(length), file) ==
-                             static_cast<std::size_t>(length);
+  bool written = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
   if (file && std::fclose(file) != 0) written = false;
-  STBIW_FREE(png);
   return written;
 }
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Key queueing through the BIOS type-ahead buffer in the BIOS data area.
 
 #include "link/key_queue.h"

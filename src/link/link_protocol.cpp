@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The receive dispatch. A message is applied only once its whole body has
 // arrived, so that a body cut short by a lost line or a silent peer changes
 // nothing here.

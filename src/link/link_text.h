@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the main loop takes from the link: text from the other side is shown
 // in the message area as it comes; a command byte is handed back.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Senders of the link messages that the confirmed commands and the game files
 // start. LinkUp is read again just before each send: a lost carrier may have
 // closed the port in between.

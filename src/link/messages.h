@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one-byte link messages sent by the confirmed commands and the game
 // files. Each sends only while LinkUp; with the link down it does nothing.

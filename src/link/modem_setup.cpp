@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening and closing the serial link. The set-up is a full-screen dialog of
 // three questions; a blank port or speed answer is the way to abort it.
 

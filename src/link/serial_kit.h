@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The serial-port kit: drives one 8250-family UART of COM1 to COM4 directly,
 // keeps what arrives in the 1024-byte receive buffer its interrupt handler

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The mouse module: the resident driver through interrupt 33h, in 8 x 8-pixel
 // cells counted from 1, and the small input routines built on it.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The BIOS clock: the timer chip's channel 0 divides 1193182 Hz by 65536, so
 // the BIOS counts about 18.2065 ticks a second, one every ~54.925 ms.

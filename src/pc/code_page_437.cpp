@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Code page 437 as Unicode, and the conversions built on it.
 
 #include "pc/code_page_437.h"

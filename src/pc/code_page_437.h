@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The Unicode character of each code page 437 byte: the IBM PC's glyphs for
 // the control codes 01h-1Fh and 7Fh (☺ ☻ ♥ … ⌂), the standard page above 7Fh.

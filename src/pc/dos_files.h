@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // DOS files by file number, as BASIC's OPEN, GET, PRINT # and CLOSE use them.
 // Names are DOS names (8.3, no drive or folder) matched without regard to case

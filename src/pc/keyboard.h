@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The BIOS type-ahead buffer in low memory: 16 word slots at 0000:041E-043D,
 // each the character in the low byte and the scan code in the high byte; the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Segment 0 of the PC's memory: the interrupt-vector table (0000:0000-03FF)
 // and the BIOS data area (0000:0400 onward), byte-addressed.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The virtual PC: its devices wired together, the notification functions its
 // host calls, and the idle wait that stands in for the program's busy polling.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The resident mouse driver, reached through interrupt 33h with the published
 // function numbers: 0 reset, 1 show, 2 hide, 3 status, 4 set position,

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The PC as the game sees it: BASIC-like operations on the current machine.
 // The game calls nothing else below it (no SDL, sockets, files or clocks).

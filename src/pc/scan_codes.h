@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The PC keyboard's scan codes (set 1, as the BIOS reports them): the one
 // table of them for both hosts and the program.

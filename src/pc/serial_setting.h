@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What hangs on one serial port, as its PALACE_COMn variable names it:
 //   none                            nothing attached

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The text grid: BASIC's PRINT and LOCATE over the glyphs of the display.
 
 #include "pc/text_screen.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The text grid over the display: 80 x 30 cells of 8 x 16 pixels in mode 12,
 // 80 x 25 of 9 x 14 in mode 3, 80 x 25 of 9 x 16 in mode 0. Characters are

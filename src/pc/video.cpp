@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The display adapter's pages and BASIC's graphics primitives over them.
 
 #include "pc/video.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The display adapter: graphics modes 12 (VGA 640 x 480, 16 colours, one page)
 // and 3 (Hercules 720 x 348, two colours, two pages), and text mode 0

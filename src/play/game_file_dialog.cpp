@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The S and L commands: the game's moves to a file and back, with the
 // dialog on a cleared screen. The file text itself is game_file_format's.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main game loop: one pass draws the cursor, polls keyboard, mouse and
 // link, turns the event into a command code and carries it out.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The state of the one game: the board, the piece codes, the move list and its
 // two counters, the six-character move record and the coordinate letters.

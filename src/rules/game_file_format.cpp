@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game file's text: a small subset of the Smart Game Format, first
 // edition. Pure functions over bytes and strings.
 

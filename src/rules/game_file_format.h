@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The game file's text, apart from any file: reading properties from a byte
 // source, turning a whole file into move records or refusing it, writing the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A position as text: ten lines of nine piece codes, rank 1 first and file 1
 // at the left, "." for an empty point, then a line "red" or "green" naming

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The error trap: the one handler of failures in guarded steps.
 
 #include "trap/error_trap.h"

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # BUILD_TESTING off configures the game alone: GoogleTest and Google
 # Benchmark are made unfindable and not missed, the binaries are there to
 # build and no test is defined.

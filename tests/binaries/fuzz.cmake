@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The fuzz targets of tests/fuzz/, in the sanitizer build under clang only
 # (cmake/sanitize.cmake): each runs for a few seconds as a test, from a fresh
 # corpus seeded by the fixtures. bench/fuzz.sh runs them for longer.

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The headless binary itself: a run that starts the game and quits ends with
 # status 0; a script that leaves the game running ends with status 3.
 file(WRITE ${CMAKE_BINARY_DIR}/quit.script "key q\nkey y\n")

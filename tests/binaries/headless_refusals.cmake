@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The headless binary refuses, with status 2 and a message, a script that is
 # no regular file (a folder, an endless device) and one of more than 1 MiB.
 # Each test prints the status after the message, and both must match.

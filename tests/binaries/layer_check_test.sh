@@ -1,4 +1,9 @@
 #!/bin/bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The layer check on a small tree with two upward includes: it must name both
 # and fail, and pass the tree with them taken out.
 set -uo pipefail

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The layers of the source tree: no include points up a layer; and the check
 # itself refuses a small tree that breaks them.
 add_test(NAME source_layers_hold

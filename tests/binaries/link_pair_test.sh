@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Two copies of the headless binary joined by a null-modem cable over
 # loopback, each with its own script: the first lets the cable plug in on a
 # free port and writes its address, the second plugs into that address. The

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The perft tool against published and hand-counted move counts.
 #
 # Included by tests/CMakeLists.txt, it adds the tests. Run with -P, it is the

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The desktop binary in a window under Xvfb (tests/binaries/window_test.sh).
 add_test(NAME window_opens_shows_and_closes
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:palace-rivers>)

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The desktop binary under a virtual X server: the window titled
 # "Palace Rivers" appears, shows a frame, passes keys and clicks to the
 # program, and the binary ends with status 0 on Quit and when told to quit.
@@ -69,8 +74,10 @@ xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The game runs in a folder of its own, so that any file it writes stays there.
+# The game runs in a folder of its own, so that any file it writes stays there;
+# its data folder and settings file are in that folder too.
 mkdir "$work/games"
+export XDG_DATA_HOME="$work/games/data" XDG_CONFIG_HOME="$work/games/config"
 # Its modem listens on a free port: the default one may be taken by another
 # copy on this machine, which would cost a line on standard error.
 export PALACE_COM1=modem:listen=127.0.0.1:0
@@ -84,9 +91,11 @@ start_game() {
     fail "no window titled \"$title\" within 20 s"
   }
 }
+# Found by its class: the program takes a UTF-8 locale for its title, and
+# xdotool's search by name reads only titles in Latin-1.
 find_window() {
-  window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1)
-  [ -n "$window" ]
+  window=$(xdotool search --classname "^palace-rivers\$" 2>/dev/null | head -n1)
+  [ -n "$window" ] && [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title" ]
 }
 game_running() { kill -0 "$game_pid" 2>/dev/null; }
 exited() { ! game_running; }
@@ -186,8 +195,8 @@ timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocu
 wait_for 5 drawn || fail "no frame after the resize"
 shoot "$work/frame.png" || fail "no screenshot of the window"
 xdotool key ctrl+F5
-shot="$work/games/palace-rivers-1.png"
-wait_for 5 test -s "$shot" || fail "Ctrl+F5 wrote no palace-rivers-1.png beside the games"
+shot="$work/games/data/palace-rivers/screenshots/palace-rivers-1.png"
+wait_for 5 test -s "$shot" || fail "Ctrl+F5 wrote no palace-rivers-1.png in the data folder's screenshots/"
 wait_for 2 title_is "$title - palace-rivers-1.png" ||
   fail "the title does not name the picture: $(xdotool getwindowname "$window")"
 [ "$(identify -format %wx%h "$shot")" = 640x480 ] || fail "the picture is $(identify -format %wx%h "$shot")"

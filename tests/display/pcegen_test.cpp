@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture converter run as the build runs it: a map in, a .PCE out.
 
 #include <gtest/gtest.h>

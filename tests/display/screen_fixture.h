@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A machine in mode 12 or 3 on the test host with no input queued, the screen
 // geometry computed and an empty board: the ground for the drawing tests.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole games at one machine, played through the headless host by keys and
 // by mouse, checked on the move list, the board, the pixels of the squares,
 // the text shadow and the sound log.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Whole runs of the program on the headless host, in-process, so that a test
 // can read the game's own state (board, move list, cursor) after the run as

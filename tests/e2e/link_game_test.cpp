@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole runs with the other machine played by the script's serial device: the
 // set-up typed as a player types it, then the messages both ways through the
 // main loop.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Edges of the main loop played through the headless host: the key word
 // 0000h, both buttons released at once, the check memo across New Game and
 // Load, and the mouse pointer from start-up on.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Text that its cells already show is not drawn again. Over a long game (moves,
 // a refused move, captures, take-backs, the menu, both displays) the text
 // screen is stopped after every few keys and each cell it takes as showing a

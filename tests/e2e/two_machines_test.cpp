@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Two copies of the program as two processes, joined by their modems over
 // loopback TCP, or by the TCP null-modem cable, play one game: moves both
 // ways with take-backs, chat with a move sent into the other side's chat, the
@@ -13,12 +17,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <stb_image.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 #include <cctype>
 #include <chrono>

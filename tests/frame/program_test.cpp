@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up and shutdown of the whole program on the headless host: the video
 // mode fallback, the Ctrl-Break vector, the error trap and the exit status.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for game files. The reader: any bytes are either refused with no
 // moves, or accepted as well-formed records that fit the move list and read
 // back the same after being written. The S and L commands, for one input in

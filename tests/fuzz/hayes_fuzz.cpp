@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the modem's state machine. The input is a little program:
 // its first byte picks the mode, then every byte below 80h is typed by the
 // program and every other byte is an event (time passing, a line event, DTR,

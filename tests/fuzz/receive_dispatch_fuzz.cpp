@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the receiving side of the link: any bytes from the other
 // machine, as the main loop's poll takes them. The move list never runs past
 // its slots, the end marker stands where NextMoveIndex says, the counters

@@ -1,4 +1,9 @@
 #!/bin/bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs a libFuzzer target for a bounded time from a fresh corpus seeded by
 # SEEDS (so that the source tree is never written), trying inputs of any
 # length up to MAX_LEN from the start. Any crash, sanitizer report or leak

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the headless host's script parser: any text is either a
 // list of steps, each with a line number of the text and a sane value, or
 // refused with a ScriptError naming such a line; nothing else escapes.

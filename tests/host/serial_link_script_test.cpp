@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The headless script lines for a port whose device talks to the outside:
 // a small terminal program on COM1's modem, the far end played by the test
 // over loopback TCP.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Chat mode and message entry on a game screen with COM1 open to a scripted
 // device: what is shown where, what goes out, and what becomes of the other
 // side's bytes.

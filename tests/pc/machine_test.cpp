@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The machine's notifications, its idle wait and the keyboard, text and
 // sound operations of the pc API, on a host that counts its waits.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A program loop that polls only the serial receive buffer idles on the host
 // like an empty keyboard poll, and wakes for a byte or a device's deadline.
 

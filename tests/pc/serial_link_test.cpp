@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The devices that talk to the outside, over real loopback TCP and a pty:
 // two modems calling each other, the null-modem cable raw and framed, a host
 // port, and what must hold for every one of them: nothing lost, nothing

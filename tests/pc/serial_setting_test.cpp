@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // PALACE_COMn read into what hangs on the port: every form, and each
 // malformed value refused with the variable and the value named.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One end of a serial link for device tests: a port (COM1) with the device
 // a setting names, on a host that keeps real time and is woken by the

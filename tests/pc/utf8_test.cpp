@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // UTF-8 decoding into code page 437: only the shortest form of a Unicode
 // scalar value is a character; every other byte is one "?" of its own.
 

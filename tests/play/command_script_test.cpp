@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The menu and the confirmed commands through the main loop, as a player
 // uses them: whole runs on the headless host.
 

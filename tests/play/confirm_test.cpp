@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The questions of quit, new game and give up, answered by key and by mouse.
 
 #include <gtest/gtest.h>

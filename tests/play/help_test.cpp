@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The two help pages: their rows in both modes, the page turn, the return,
 // and the screen the game gets back.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The menu bar: choices by key and by click, the clicks that choose nothing,
 // closing without a choice, and the strip under it put back.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A game on a machine in mode 12 or 3, set up as start-up leaves it: the
 // pictures loaded, the initial position drawn, the mouse shown, the link down.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The S and L commands on a machine in mode 12: the dialog, the files they
 // write and read, and every refusal leaving the game as it was.
 

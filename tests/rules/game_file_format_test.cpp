@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game file's text without any file: property reading, whole-file
 // parsing with its refusals, writing, the name check and the default names.
 

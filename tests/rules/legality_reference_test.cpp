@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // IsLegalMove against a plain reading of the move rules: every from/to pair,
 // in the positions reached from the start and from tactical fixtures, along
 // random games and on random boards, must give the same answer and leave the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movement rule of each piece, the side and own-capture tests, and the
 // refusals that depend on the whole position (facing generals, own general
 // left attacked).

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A virtual PC on the test host for the rules tests: the "Check!" notice is
 // read back from the text shadow, the check tune from the host's note log.

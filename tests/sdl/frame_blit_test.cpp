@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The frame copied into a window surface: the changed area only, scaled.
 
 #include "host/sdl/frame_blit.h"

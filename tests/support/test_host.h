@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The host every unit test runs the machine on. Machine time jumps to a
 // wait's deadline; the notes played are logged; input is a queue of actions

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // perft DEPTH [FILE] [--divide]
 //
 // Counts the legal move sequences of DEPTH moves with the game's own

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A virtual PC for tools that run game code without a player: no window, no
 // sound, a clock that jumps to any deadline. The game's text writes (the

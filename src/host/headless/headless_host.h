@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The headless host: a virtual clock, input from a parsed script, and the
 // screen, text and sounds captured where the script asks.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One run of a program on the headless host: the machine set up, the script
 // played, and what the run produced, for the binary and for in-process tests.

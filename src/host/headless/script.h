@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The headless host's script: one command a line, parsed up front into the
 // single steps a person would take (one key press, one button change...).

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Scaled copies of the frame into the window's surface.
 
 #include "host/sdl/frame_blit.h"

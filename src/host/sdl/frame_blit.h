@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The machine's frame into the window's own surface: where it goes (whole
 // pixels, centred) and the copy of a changed area, scaled, in the surface's

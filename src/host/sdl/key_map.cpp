@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The PC keyboard's scan codes (set 1, as the BIOS reports them) for the keys
 // of the window's keyboard.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // From the window's keyboard to the PC's: scan codes of the US layout and the
 // characters the BIOS would store for each key.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // palace-rivers: the program in a desktop window.
 //
 // Exit status: the program's own (0 after Quit); the program's status after an
@@ -6,12 +10,16 @@
 // malformed setting, a platform failure the program did not trap, an internal
 // error, no window to open, or a command line it does not take.
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/program.h"
@@ -30,15 +38,24 @@ constexpr int kSetupFailed = 2;
 constexpr int kUntrappedError = 2;
 
 const host::BinaryInfo kInfo{
-    "palace-rivers", "", 0, "Palace Rivers: xiangqi (Chinese chess) for two people, in a window.",
+    "palace-rivers",
+    pc::Binary::kWindow,
+    "",
+    0,
+    "Palace Rivers: xiangqi (Chinese chess) for two people, in a window.",
     "Keys: arrows move the cursor, Enter picks a piece up and puts it down (or click\n"
     "it), T takes a move back, N new game, G give up, S and L save and load a game,\n"
     "H help, F10 or the right button the menu, Q or Esc quit. Alt+Enter toggles\n"
     "full screen, Ctrl+Pause is Ctrl-Break, Ctrl+F5 saves a picture of the screen\n"
-    "(palace-rivers-N.png) beside the saved games.\n"};
+    "(palace-rivers-N.png) in the pictures' folder.\n"};
 
-const char* Lookup(const char* name) {
-  return std::getenv(name);
+// The window's title is UTF-8 (its em dash): Xlib converts it through the
+// character set of the program's locale, which is "C" until it is chosen.
+// The user's locale is taken, and C.UTF-8 for the characters where that is
+// not UTF-8.
+void TakeUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // Whether the screen already shows `cp437`: the program printed its message
@@ -74,23 +91,16 @@ int StopAfterMessage(host::SdlHost& host, std::unique_ptr<pc::Machine>& machine,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> operands;
-  if (const auto status = host::AnswerCommandLine(kInfo, argc, argv, operands)) return *status;
-  pc::MachineSettings settings;
-  std::filesystem::path gamesFolder;
-  try {
-    settings = pc::ReadMachineSettings(Lookup);
-    gamesFolder = host::GamesFolder(Lookup);
-  } catch (const pc::SettingsError& error) {
-    std::cerr << "palace-rivers: " << error.what() << "\n";
-    return kSetupFailed;
-  } catch (const host::LaunchError& error) {
-    std::cerr << "palace-rivers: " << error.what() << "\n";
-    return kSetupFailed;
+  TakeUtf8Locale();
+  host::Launch launch;
+  if (const auto status = host::SettleLaunch(kInfo, argc, argv, std::getenv, launch)) {
+    return *status;
   }
+  const pc::MachineSettings& settings = launch.settings;
+  const std::filesystem::path& gamesFolder = launch.gamesFolder;
   std::unique_ptr<host::SdlHost> host;
   try {
-    host = std::make_unique<host::SdlHost>(settings, gamesFolder);
+    host = std::make_unique<host::SdlHost>(settings, launch.picturesFolder);
   } catch (const host::SdlError& error) {
     std::cerr << "palace-rivers: " << error.what() << "\n";
     return kSetupFailed;

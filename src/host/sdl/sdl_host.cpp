@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The desktop host over SDL2.
 
 #include "host/sdl/sdl_host.h"
@@ -9,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/line_title.h"
 #include "host/sdl/frame_blit.h"
 #include "host/sdl/icon.h"
 #include "host/sdl/key_map.h"
@@ -178,6 +183,7 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
   for (;;) {
     CloseAudioWhenIdle();
     RestoreTitleWhenDue();
+    ShowLineTitle();
     // An open sound device wakes the wait once, to be let go when idle; a
     // screenshot's name in the title once, to be taken away.
     std::optional<double> untilMs = deadlineMs;
@@ -187,6 +193,9 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
     }
     if (titleRestoreAtMs_) {
       untilMs = std::min(untilMs.value_or(*titleRestoreAtMs_), *titleRestoreAtMs_);
+    }
+    if (const auto lineChangeMs = lineTitle_.NextChangeMs()) {
+      untilMs = std::min(untilMs.value_or(*lineChangeMs), *lineChangeMs);
     }
     SDL_Event event;
     int got = 0;
@@ -301,15 +310,23 @@ void SdlHost::SaveScreenshot() {
   const pc::Video& video = machine_->video();
   const ShotResult shot =
       WriteScreenshot(shotFolder_, video.width(), video.height(), video.pixels(0), video.palette());
-  const std::string title = std::string(kTitle) + " - " + shot.text;
+  const std::string title = lineTitle_.text() + " - " + shot.text;
   SDL_SetWindowTitle(window_, title.c_str());
   titleRestoreAtMs_ = NowMs() + kShotTitleMs;
 }
 
 void SdlHost::RestoreTitleWhenDue() {
   if (!titleRestoreAtMs_ || NowMs() < *titleRestoreAtMs_) return;
-  SDL_SetWindowTitle(window_, kTitle);
+  SDL_SetWindowTitle(window_, lineTitle_.text().c_str());
   titleRestoreAtMs_.reset();
+}
+
+void SdlHost::ShowLineTitle() {
+  if (machine_ == nullptr) return;
+  // Set only when it changes: the window manager redraws a title that is set.
+  if (lineTitle_.Update(ViewPorts(*machine_), NowMs()) && !titleRestoreAtMs_) {
+    SDL_SetWindowTitle(window_, lineTitle_.text().c_str());
+  }
 }
 
 SDL_Rect SdlHost::FrameRect() const {

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The desktop host: the machine's frame in an SDL2 window, the PC keyboard and
 // mouse from the window's events, the speaker as a square wave on the sound
@@ -16,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/line_title.h"
 #include "host/sdl/frame_blit.h"
 #include "pc/host.h"
 #include "pc/settings.h"
@@ -81,6 +86,8 @@ class SdlHost : public pc::Host {
   // Ctrl+F5: the frame as a PNG beside the saved games, its name in the title.
   void SaveScreenshot();
   void RestoreTitleWhenDue();
+  // The serial lines' state in the title (host/line_title.h).
+  void ShowLineTitle();
   SDL_Rect FrameRect() const;
   void ToggleFullscreen();
   void SyncPointer();
@@ -117,6 +124,7 @@ class SdlHost : public pc::Host {
   bool swallowText_ = false;
   std::filesystem::path shotFolder_;
   std::optional<double> titleRestoreAtMs_;
+  LineTitle lineTitle_;
   bool scaleCutTold_ = false;
   std::chrono::steady_clock::time_point start_;
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One byte stream to the outside, a connected socket or an open host port,
 // worked by the I/O thread. The machine's thread queues bytes to send and

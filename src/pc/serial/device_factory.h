@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Makes the device a port's setting names. Devices that need the outside
 // world get the I/O thread, the machine's wake-up and its clock.

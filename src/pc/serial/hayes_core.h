@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A Hayes-compatible modem as a pure state machine: the bytes the program
 // writes, the time (machine milliseconds) and events of the line come in;

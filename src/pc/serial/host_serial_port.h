@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A serial port of the host (or a pty) behind the UART, through termios:
 // raw 8N1 at the speed the program sets, DTR and RTS from the UART (refused

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one I/O thread of the serial devices: a poll loop over the descriptors
 // the devices watch, woken through an eventfd when work is posted. Devices do

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Events from the I/O thread for a device on the machine's thread: pushed
 // from any thread, each push waking the machine; taken on the machine's

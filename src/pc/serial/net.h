@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // TCP for the serial devices, on the I/O thread: a listening socket, a
 // non-blocking connect whose name lookup runs off the machine's and the I/O

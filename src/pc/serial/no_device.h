@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Nothing attached to the port: every input line is low (the modem-status
 // register reads 0) and what the program sends is lost.

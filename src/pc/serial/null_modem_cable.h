@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A null-modem cable whose far end is another machine over TCP. This end
 // either plugs into HOST:PORT (and plugs in again every second while the far

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The modem's phonebook and the reading of a dial string. A book is text, one
 // entry a line: `NUMBER HOST:PORT`; `#` starts a comment. Numbers match with

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A fixed-capacity first-in first-out queue in a ring, without allocation.
 // Not locked: its owner guards it.

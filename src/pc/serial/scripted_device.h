@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A device driven by a test or a script: it sends the program whatever it is
 // told to, raises and drops the carrier on command, and keeps a log of what

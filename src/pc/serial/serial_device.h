@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What hangs on a serial port, seen from the UART: the device side of the
 // line. A device receives what the program sends and the state of the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The four serial ports of the machine, COM1 to COM4 (I/O bases 3F8h, 2F8h,
 // 3E8h, 2E8h; interrupt lines 4, 3, 4, 3), each an 8250-style UART with the

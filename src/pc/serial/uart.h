@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // An 8250-style UART at one I/O base: its eight registers, the receive path
 // and the modem lines, with the device behind it plugged in through

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A Hayes-compatible modem whose telephone line is TCP: HayesCore's commands,
 // results and timers on the machine's thread, its calls on the I/O thread.

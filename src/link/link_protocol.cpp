@@ -224,11 +224,14 @@ bool IsHeldDuringChat(int byte) {
          byte == kGameTransferMessage;
 }
 
+// The poll of the link comes first and the kit is asked again only after it:
+// two asks in a row with the same answer are taken by the machine for a loop
+// that waits, which then idles until the next input.
 std::optional<int> DispatchWaitingMessage() {
-  while (LinkUp && DataWaiting()) {
+  for (;;) {
     if (const std::optional<int> command = PollLink()) return ReceiveDispatch(*command);
+    if (!LinkUp || !DataWaiting()) return std::nullopt;
   }
-  return std::nullopt;
 }
 
 int ReceiveDispatch(int byte) {

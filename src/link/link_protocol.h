@@ -26,7 +26,7 @@ bool IsHeldDuringChat(int byte);
 // the first command byte is carried out by ReceiveDispatch and its code
 // handed back; nothing once no byte waits. The confirmed commands take what
 // waits this way before they act, since it was sent before the other side
-// knew of them.
+// knew of them. Called once DataWaiting has found a byte.
 std::optional<int> DispatchWaitingMessage();
 
 // The first byte of a message that chat mode left for the main loop, which

@@ -222,7 +222,7 @@ void ReadGameFile(const std::string& name) {
   }
   // The other side's moves made while the dialog was open come first: the
   // loaded game then replaces them on both sides.
-  CarryOutWaitingMessages();
+  CarryOutWaitingMessages(0);
   AdoptGame(contents.moves);
   SendGameTransfer();
 }

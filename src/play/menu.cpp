@@ -198,11 +198,9 @@ void OpenMenu() {
   MouseShow();
 }
 
-bool LinkMessagesWaiting() {
-  return LinkUp && DataWaiting();
-}
-
-void CarryOutWaitingMessages() {
+bool CarryOutWaitingMessages(int titleBlanks) {
+  if (!LinkUp || !DataWaiting()) return false;
+  if (titleBlanks > 0) EraseQuestion(titleBlanks);
   while (const std::optional<int> code = DispatchWaitingMessage()) {
     if (*code == kTakeBackCode) {
       TakeBack();
@@ -212,6 +210,7 @@ void CarryOutWaitingMessages() {
       QueueKeys("N");
     }
   }
+  return true;
 }
 
 bool ConfirmQuit() {
@@ -220,10 +219,7 @@ bool ConfirmQuit() {
     EraseQuestion(6);
     return false;
   }
-  if (LinkMessagesWaiting()) {
-    EraseQuestion(6);
-    CarryOutWaitingMessages();
-  }
+  CarryOutWaitingMessages(6);
   SendDisconnectAndClose();
   return true;
 }
@@ -237,11 +233,7 @@ void NewGame() {
   }
   AskQuestion("New Game :");
   if (AskYesNo() == "Y") {
-    // The question goes first, so that what the waiting messages show stays.
-    if (LinkMessagesWaiting()) {
-      EraseQuestion(13);
-      CarryOutWaitingMessages();
-    }
+    CarryOutWaitingMessages(13);
     SendNewGameMessage();
     StartNewGame();
   }
@@ -252,11 +244,7 @@ void GiveUp() {
   AskQuestion("Give Up :");
   bool erased = false;
   if (AskYesNo() == "Y") {
-    if (LinkMessagesWaiting()) {
-      EraseQuestion(12);
-      erased = true;
-      CarryOutWaitingMessages();
-    }
+    erased = CarryOutWaitingMessages(12);
     if (LinkUp && !PlayState.fromRemote) {
       SendGiveUpMessage();
     } else {

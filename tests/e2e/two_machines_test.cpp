@@ -523,6 +523,88 @@ void TwoMachinesTest::CheckRun() {
   EXPECT_EQ(Panel(Rows(Green("green_disconnected.txt")), 15), "Disconnected    ");
 }
 
+// --- Commands that cross a message ---
+
+// The start of a race: the two copies on the cable, one move each.
+Scripts RaceStart() {
+  Scripts s;
+  s.green.Line("serial COM1 address listen.addr");
+  s.green.Line("serial COM2 address gate.addr");
+  Connect(s, Line::kCable, true, "ready1.txt");
+  RedMoves(s, kRedMoves[0]);
+  GreenMoves(s, kGreenMoves[0]);
+  return s;
+}
+
+// Both copies show their boards and end; first each reads what the other
+// sent last, so that a message still waiting in a buffer is carried out.
+void RaceEnd(Scripts& s) {
+  GreenSays(s, "done");
+  s.red.Key("e").Type("over").Key("Enter");
+  s.green.Await("over\r\n");
+  s.red.Snapshot("red_end").Line("text red_end.txt");
+  s.green.Snapshot("green_end").Line("text green_end.txt");
+}
+
+// Green opens "New Game :"; red, told so, moves; the move waits in green's
+// buffer until green answers yes.
+Scripts NewGameCrossesAMove() {
+  Scripts s = RaceStart();
+  GreenSays(s, "asking");
+  s.green.Key("n");
+  // A move that is legal in the new game too: applied after it, it would
+  // leave green's board apart from red's without a word.
+  s.red.Play(kRedMoves[2]);
+  s.green.AwaitMove(kRedMoves[2]).Key("y");
+  s.red.Await("\x82");
+  RaceEnd(s);
+  return s;
+}
+
+// Red opens the load dialog; green, told so, moves; the move waits in red's
+// buffer until red confirms the file.
+Scripts LoadCrossesAMove() {
+  Scripts s = RaceStart();
+  RedMoves(s, kRedMoves[1]);  // green to move
+  s.red.Key("e").Type("loading").Key("Enter");
+  s.green.Await("loading\r\n");
+  s.red.Key("l").Type("TWELVE.SGF");
+  s.green.Play(kGreenMoves[1]);
+  s.red.AwaitMove(kGreenMoves[1]).Key("Enter");
+  s.green.Await("999999");
+  RaceEnd(s);
+  return s;
+}
+
+class CrossingTest : public TwoMachinesTest {
+ protected:
+  // Both copies run their scripts to the end (status 3: the script ran out).
+  void RunToEnd(const Scripts& scripts) {
+    const auto [red, green] = StartBoth(Line::kCable, scripts);
+    ASSERT_TRUE(WaitForFile(Red("ready1.txt")))
+        << "red: " << Output(folder_ / "red") << "green: " << Output(folder_ / "green");
+    OpenGate();
+    EXPECT_EQ(Finish(red, std::chrono::seconds(60)), 3) << Output(folder_ / "red");
+    EXPECT_EQ(Finish(green, std::chrono::seconds(60)), 3) << Output(folder_ / "green");
+  }
+};
+
+TEST_F(CrossingTest, AMoveMadeWhileTheNewGameQuestionIsOpenLeavesBothAtTheStart) {
+  RunToEnd(NewGameCrossesAMove());
+  if (HasFatalFailure()) return;
+  ExpectTheSameGame(Red("red_end.png"), Green("green_end.png"));
+  EXPECT_EQ(Panel(Rows(Red("red_end.txt")), 1), "Red's Turn      ");
+  EXPECT_EQ(Panel(Rows(Green("green_end.txt")), 1), "Red's Turn      ");
+}
+
+TEST_F(CrossingTest, AMoveMadeWhileTheLoadDialogIsOpenLeavesBothWithTheLoadedGame) {
+  RunToEnd(LoadCrossesAMove());
+  if (HasFatalFailure()) return;
+  ExpectTheSameGame(Red("red_end.png"), Green("green_end.png"));
+  ReferenceLoad(folder_ / "red");
+  ExpectTheSameGame(Red("reference.png"), Green("green_end.png"));
+}
+
 TEST_F(TwoMachinesTest, AGameOverModems) {
   Run(Line::kModems);
   if (!HasFatalFailure()) CheckRun();

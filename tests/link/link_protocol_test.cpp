@@ -397,5 +397,21 @@ TEST_F(LinkTest, ATakeBackCrossesTheLinkOnce) {
   EXPECT_FALSE(PlayState.fromRemote);
 }
 
+// A take-back the other side asked for, carried out after the link has gone
+// down (it was held during chat): it is taken back all the same, nothing is
+// sent, and no fromRemote is left for a later N or T of this side.
+TEST_F(LinkTest, ATakeBackAskedForOnALinkNowDownLeavesNoFromRemote) {
+  EXPECT_EQ(Receive(kChariotMessage), 255);
+  EXPECT_EQ(Receive("\x81"), 'T');
+  other->SetCarrier(false);
+  EXPECT_FALSE(ReadLinkByte());
+  ASSERT_FALSE(LinkUp);
+  TakeBack();
+  EXPECT_FALSE(PlayState.fromRemote);
+  EXPECT_EQ(NextMoveIndex, 1);
+  EXPECT_EQ(Board[1][10], 'E');
+  EXPECT_EQ(other->TakeSent(), "");
+}
+
 }  // namespace
 }  // namespace link_test

@@ -181,6 +181,17 @@ TEST_F(LinkTest, ABodyCutShortWaitsUntilAKeyGivesItUp) {
   }
 }
 
+// The game at its start again, with nothing to take back.
+void StartAgain() {
+  for (MoveRecord& slot : MoveList) slot.clear();
+  ClearBoard();
+  SetUpInitialPosition();
+  NextMoveIndex = 1;
+  MoveList[1] = kEndMarker;
+  MovesPlayed = 0;
+  TakeBackFloor = 0;
+}
+
 // A far copy that stalls in the middle of a message (stopped for 30 s, a
 // network that retransmits): the rest arrives late and the message is
 // applied whole, whatever the time between.
@@ -193,13 +204,7 @@ TEST_F(LinkTest, AMessageThatStallsMidwayIsAppliedWhenItsRestComes) {
       SCOPED_TRACE(std::to_string(message.size()) + " bytes cut after " + std::to_string(cut));
       FlushInput();
       ClearMessageArea();
-      for (MoveRecord& slot : MoveList) slot.clear();
-      ClearBoard();
-      SetUpInitialPosition();
-      NextMoveIndex = 1;
-      MoveList[1] = kEndMarker;
-      MovesPlayed = 0;
-      TakeBackFloor = 0;
+      StartAgain();
       // The rest comes 30 s later.
       Then([&](pc::Machine&) {
         host().AdvanceMs(30000);
@@ -254,12 +259,7 @@ TEST_F(LinkTest, ATwelveMoveGameCrossesInEightyTwoBytes) {
   EXPECT_EQ(sent.size(), 82u);
   EXPECT_EQ(sent, expected);
 
-  for (MoveRecord& slot : MoveList) slot.clear();
-  ClearBoard();
-  SetUpInitialPosition();
-  NextMoveIndex = 1;
-  MoveList[1] = kEndMarker;
-  MovesPlayed = 0;
+  StartAgain();
   CheckMemo = 12;  // a check announced at move 11 of the game before
   EXPECT_EQ(Receive(sent), 255);
   EXPECT_EQ(CheckMemo, 0) << "the received game forgets the old game's check, as a load does";

@@ -697,12 +697,13 @@ std::chrono::milliseconds StallLength() {
 }
 
 // Red loads the 12-move game; its transfer stalls after its count and two
-// records. Green sits out the stall (a `wait` of the same length, then the
-// await of the end marker).
+// records. Both sit the stall out (a `wait` of the same length; green then
+// awaits the end marker), since an await gives up after 10 s.
 Scripts StalledLoad(std::chrono::milliseconds stall) {
   Scripts s = RaceStart();
-  s.red.Key("l").Type("TWELVE.SGF").Key("Enter");
-  s.green.Await("\x85").Line("wait " + std::to_string(stall.count())).Await("999999");
+  const std::string sitOut = "wait " + std::to_string(stall.count());
+  s.red.Key("l").Type("TWELVE.SGF").Key("Enter").Line(sitOut);
+  s.green.Await("\x85").Line(sitOut).Await("999999");
   RaceEnd(s);
   return s;
 }

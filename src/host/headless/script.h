@@ -38,7 +38,7 @@ struct Step {
   int button = 0;       // 0 left, 1 right, 2 middle
   int alsoButton = -1;  // a second button that changes in the same instant, or -1
   bool down = false;
-  double ms = 0;
+  int ms = 0;  // of a wait: whole milliseconds
   std::string file;
   SerialCommand serial;
 };

@@ -50,6 +50,16 @@ int64_t MicrosecondsReaching(double ms) {
   return us;
 }
 
+// What arrived after `from`, quoted with escapes; of more than a few lines'
+// worth only the count and the last bytes.
+std::string ArrivedAfter(std::string_view received, std::size_t from) {
+  constexpr std::size_t kShownBytes = 1024;
+  const std::string_view after = received.substr(std::min(received.size(), from));
+  if (after.size() <= kShownBytes) return "\"" + EscapedForScript(after) + "\"";
+  return std::to_string(after.size()) + " bytes, ending \"" +
+         EscapedForScript(after.substr(after.size() - kShownBytes)) + "\"";
+}
+
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<Step> steps, std::filesystem::path outputFolder,
@@ -140,9 +150,9 @@ void HeadlessHost::WaitForInput(std::optional<double> devicesDeadlineMs) {
 
 void HeadlessHost::StartAwait(const Step& step) {
   machine_->PumpDevices();
-  await_ =
-      PendingAwait{step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit,
-                   machine_->serial().uart(step.serial.com).CarrierChanges()};
+  await_ = PendingAwait{
+      step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit,
+      machine_->serial().uart(step.serial.com).CarrierChanges(), matchedUpTo_[step.serial.com - 1]};
 }
 
 bool HeadlessHost::AwaitMet() {
@@ -154,11 +164,20 @@ bool HeadlessHost::AwaitMet() {
     return uart.lines().dcd == command.carrierOn ||
            uart.CarrierChanges() != await_->carrierChangesAtStart;
   }
-  std::size_t& from = matchedUpTo_[command.com - 1];
-  const std::string received = uart.ReceivedLog();
-  const std::size_t found = received.find(command.bytes, from);
-  if (found == std::string::npos) return false;
-  from = found + command.bytes.size();
+  // Each check reads only what came since the last one (and the few bytes
+  // before it that could start the text).
+  const std::string_view text = command.bytes;
+  std::optional<std::size_t> found;
+  uart.ReadReceivedLog([&](std::string_view received) {
+    const std::size_t at = received.find(text, await_->searchFrom);
+    if (at != std::string_view::npos) {
+      found = at;
+    } else if (received.size() >= text.size()) {
+      await_->searchFrom = std::max(await_->searchFrom, received.size() - text.size() + 1);
+    }
+  });
+  if (!found) return false;
+  matchedUpTo_[command.com - 1] = *found + text.size();
   return true;
 }
 
@@ -170,13 +189,13 @@ void HeadlessHost::FailAwaitAfterLimit() {
     throw ScriptError(await_->lineNumber, "the carrier of " + port + " did not go " +
                                               (command.carrierOn ? "on" : "off") + " within 10 s");
   }
-  const std::string received = machine_->serial().uart(command.com).ReceivedLog();
-  throw ScriptError(await_->lineNumber, "\"" + EscapedForScript(command.bytes) +
-                                            "\" did not arrive from " + port +
-                                            " within 10 s; what arrived after the last match: \"" +
-                                            EscapedForScript(received.substr(std::min(
-                                                received.size(), matchedUpTo_[command.com - 1]))) +
-                                            "\"");
+  std::string arrived;
+  machine_->serial().uart(command.com).ReadReceivedLog([&](std::string_view received) {
+    arrived = ArrivedAfter(received, matchedUpTo_[command.com - 1]);
+  });
+  throw ScriptError(await_->lineNumber,
+                    "\"" + EscapedForScript(command.bytes) + "\" did not arrive from " + port +
+                        " within 10 s; what arrived after the last match: " + arrived);
 }
 
 void HeadlessHost::Note(double startMs, int toneHz, double lengthMs) {

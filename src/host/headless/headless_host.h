@@ -77,6 +77,7 @@ class HeadlessHost : public pc::Host {
     SerialCommand command;
     std::chrono::steady_clock::time_point limit;
     std::size_t carrierChangesAtStart = 0;
+    std::size_t searchFrom = 0;  // in the received log: where the text can still begin
   };
 
   void RunScriptToNextInput(std::optional<double> devicesDeadlineMs);

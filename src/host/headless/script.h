@@ -75,7 +75,7 @@ std::string ReadScriptFile(const std::filesystem::path& path);
 // Writes the output of script line `lineNumber` to the file `name` in
 // `outputFolder`, or to `out` when the name is "-". Throws PlatformError 75
 // ("script line N: cannot write NAME") when the file is not written in full.
-void WriteScriptOutput(int lineNumber, const std::string& name, const std::string& bytes,
+void WriteScriptOutput(int lineNumber, const std::string& name, std::string_view bytes,
                        const std::filesystem::path& outputFolder, std::ostream& out);
 
 }  // namespace headless

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "display/message_area.h"
@@ -338,6 +339,43 @@ TEST_F(LinkTest, ACountRunIntoTheEndMarkerIsNotApplied) {
   EXPECT_EQ(NextMoveIndex, 13);
   EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
   EXPECT_EQ(TakeBackFloor, 12);
+}
+
+// The count takes at most the three digits of 677, the most moves a game
+// holds: a fourth is a "Transmit Error" at once, also when the digits come
+// one every 4 s (which no wait for a late byte would ever end), and the
+// rest is thrown away.
+TEST_F(LinkTest, AFourthDigitOfTheCountIsATransmitError) {
+  struct Case {
+    const char* name;
+    std::string first;  // sent at once
+    int slowDigits;     // then one digit every 4 s
+  };
+  const Case cases[] = {{"four digits at once", "\x85 6770Eajah 999999", 0},
+                        {"a digit every 4 s", "\x85 ", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadTwelveMoves();
+    MovesPlayed = 12;
+    ClearMessageArea();
+    // The byte wait reads no clock: each late digit is an input that comes
+    // after 4 s of the far side's silence.
+    for (int digit = 0; digit < c.slowDigits; ++digit) {
+      Then([this, digit](pc::Machine&) {
+        host().AdvanceMs(4000);
+        other->Send(std::string(1, static_cast<char>('1' + digit % 9)));
+      });
+    }
+    const double startMs = machine().NowMs();
+    other->Send(c.first);
+    EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
+    EXPECT_LT(machine().NowMs() - startMs, 4 * 4000 + 1000) << "given up at the fourth digit";
+    EXPECT_EQ(MessageRow(15), kTransmitError);
+    EXPECT_EQ(Waiting(), 0u);
+    EXPECT_EQ(NextMoveIndex, 13);
+    EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
+    EXPECT_EQ(TakeBackFloor, 12);
+  }
 }
 
 // The test text goes out in order, with the 3-second pause before the

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "pc/settings.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr double kReplugMs = 1000;
 constexpr double kCloseLimitMs = 1000;
 constexpr std::size_t kReadAheadBytes = 1024;
+constexpr double kFirstStateMs = 1000;
 
 }  // namespace
 
@@ -51,7 +54,7 @@ NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting
       events_(std::make_shared<Mailbox<Event>>(context.wake)) {
   if (setting_.kind != SerialDeviceKind::kCableListen) return;
   std::string error;
-  listener_ = Listen(
+  listener_ = Bind(
       context_.loop, setting_.address,
       [events = events_](int descriptor) {
         events->Push({Event::kPlugged, descriptor});
@@ -60,6 +63,7 @@ NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting
   if (!listener_) {
     throw SettingsError("cannot listen on " + AddressText(setting_.address) + ": " + error);
   }
+  listener_->Open();  // a cable's far end plugs in whether the port is open or not
 }
 
 NullModemCable::~NullModemCable() {
@@ -71,7 +75,25 @@ NullModemCable::~NullModemCable() {
 void NullModemCable::Attach(SerialSink& sink) {
   sink_ = &sink;
   ShowLines();
-  if (setting_.kind == SerialDeviceKind::kCableConnect) Plug();
+  if (setting_.kind != SerialDeviceKind::kCableConnect) return;
+  Plug();
+  AwaitFirstState();
+}
+
+// The program looks at the carrier as it starts (a copy started on a live
+// cable goes into the set-up), so the first plug-in's outcome, and with
+// framing the far end's first line state, are waited for: at most
+// kFirstStateMs of real time, once.
+void NullModemCable::AwaitFirstState() {
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration<double, std::milli>(kFirstStateMs);
+  for (;;) {
+    Pump(0);
+    const bool known = connection_ ? !setting_.dosbox || farLinesSeen_ || connection_->ended()
+                                   : dial_ == nullptr;
+    if (known || std::chrono::steady_clock::now() >= end) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void NullModemCable::Detach() {
@@ -101,6 +123,7 @@ void NullModemCable::Plugged(int descriptor) {
   connection_ = Connection::Start(context_.loop, descriptor, true, context_.wake);
   framing_ = NullModemFraming();
   farLines_ = 0;
+  farLinesSeen_ = false;
   if (setting_.dosbox) connection_->Send(NullModemFraming::EncodeLines(dtr_, rts_));
   ShowLines();
 }
@@ -160,6 +183,7 @@ void NullModemCable::Feed() {
     }
     if (lines) {
       farLines_ = *lines;
+      farLinesSeen_ = true;
       ShowLines();
     }
   }

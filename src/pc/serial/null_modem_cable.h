@@ -42,7 +42,8 @@ class NullModemFraming {
 class NullModemCable : public SerialDevice {
  public:
   // Listens at once for kCableListen (throws SettingsError when it cannot);
-  // kCableConnect starts plugging in at Attach.
+  // kCableConnect plugs in at Attach, which returns once the first try has
+  // ended (at most a second), so that the carrier at the start is true.
   NullModemCable(const DeviceContext& context, const SerialSetting& setting);
   ~NullModemCable() override;
 
@@ -64,6 +65,7 @@ class NullModemCable : public SerialDevice {
   };
 
   void Plug();
+  void AwaitFirstState();
   void Plugged(int descriptor);
   void Unplugged();
   void Feed();
@@ -80,6 +82,7 @@ class NullModemCable : public SerialDevice {
   bool dtr_ = false;
   bool rts_ = false;
   uint8_t farLines_ = 0;
+  bool farLinesSeen_ = false;  // the far end's line state has come since it plugged in
   std::string pending_;  // decoded bytes the program had no room for
 };
 

@@ -64,7 +64,7 @@ class IoLoop {
   void Dispatch(const std::vector<pollfd>& polled);
 
   int wakeDescriptor_ = -1;
-  std::mutex mutex_;          // guards the fields below
+  std::mutex mutex_;  // guards the fields below
   // Held while callbacks run; recursive, so that a task Call runs in place
   // once the loop has stopped may end a watch.
   std::recursive_mutex dispatchMutex_;

@@ -1,7 +1,5 @@
 #include "pc/serial/net.h"
 
-#include "pc/bounded_file.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -15,6 +13,8 @@
 #include <iostream>
 #include <utility>
 #include <vector>
+
+#include "pc/bounded_file.h"
 
 namespace pc {
 
@@ -229,8 +229,8 @@ struct Listener::Line {
     // Listening takes the address again: connections that linger on it do not stop it.
     SetReuseAddress(descriptor, true);
     if (listen(descriptor, 4) != 0) {
-      std::cerr << "palace-rivers: cannot take calls on " << address << ": "
-                << std::strerror(errno) << "\n";
+      std::cerr << "palace-rivers: cannot take calls on " << address << ": " << std::strerror(errno)
+                << "\n";
       return;
     }
     listening = true;
@@ -254,7 +254,8 @@ struct Listener::Line {
     if (descriptor < 0) return;
     SetReuseAddress(descriptor, true);
     if (bind(descriptor, reinterpret_cast<const sockaddr*>(&bound.storage), bound.length) != 0) {
-      std::cerr << "palace-rivers: the address " << address << " was lost: " << std::strerror(errno) << "\n";
+      std::cerr << "palace-rivers: the address " << address << " was lost: " << std::strerror(errno)
+                << "\n";
       close(descriptor);
       descriptor = -1;
       return;

@@ -59,8 +59,8 @@ std::optional<std::string> LineProblem(std::string_view line) {
   }
   const auto bad = std::ranges::find_if(line, IsNonPrinting);
   if (bad != line.end()) {
-    return "holds a non-printing byte " + QuotedValue(std::string_view(&*bad, 1)) +
-           " at column " + std::to_string(bad - line.begin() + 1);
+    return "holds a non-printing byte " + QuotedValue(std::string_view(&*bad, 1)) + " at column " +
+           std::to_string(bad - line.begin() + 1);
   }
   return std::nullopt;
 }

@@ -56,6 +56,10 @@ constexpr std::array<uint16_t, 256> kColumnBits = [] {
   return bits;
 }();
 
+int64_t Size(const PixelRect& area) {
+  return area.empty() ? 0 : static_cast<int64_t>(area.width()) * area.height();
+}
+
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
   return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                    std::min(a.bottom, b.bottom)};
@@ -164,6 +168,33 @@ void DrawEllipse(Canvas& canvas, int cx, int cy, int rx, int ry, uint8_t colour)
 
 }  // namespace
 
+void AddChangedArea(std::span<PixelRect> areas, const PixelRect& area) {
+  if (area.empty()) return;
+  // The rectangle that grows the least by taking `area` in; growing by no
+  // more than `area` itself beats keeping it apart.
+  PixelRect* best = nullptr;
+  int64_t bestGrowth = 0;
+  PixelRect* free = nullptr;
+  for (PixelRect& held : areas) {
+    if (held.empty()) {
+      if (free == nullptr) free = &held;
+      continue;
+    }
+    PixelRect both = held;
+    both.Include(area);
+    const int64_t growth = Size(both) - Size(held);
+    if (best == nullptr || growth < bestGrowth) {
+      best = &held;
+      bestGrowth = growth;
+    }
+  }
+  if (best != nullptr && (free == nullptr || bestGrowth <= Size(area))) {
+    best->Include(area);
+  } else {
+    *free = area;
+  }
+}
+
 void PixelRect::Include(const PixelRect& other) {
   if (other.empty()) return;
   if (empty()) {
@@ -207,18 +238,24 @@ void Video::SetMode(int mode) {
   width_ = width;
   height_ = height;
   pages_.assign(pages, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0));
-  changedArea_ = PixelRect{};
+  changedAreas_ = ChangedAreas{};
   Changed(Screen(), true);
 }
 
+Video::ChangedAreas Video::TakeChangedAreas() {
+  return std::exchange(changedAreas_, ChangedAreas{});
+}
+
 PixelRect Video::TakeChangedArea() {
-  return std::exchange(changedArea_, PixelRect{});
+  PixelRect all;
+  for (const PixelRect& area : TakeChangedAreas()) all.Include(area);
+  return all;
 }
 
 void Video::Changed(PixelRect area, bool graphics) {
   area = Intersection(area, Screen());
   if (area.empty()) return;
-  changedArea_.Include(area);
+  AddChangedArea(changedAreas_, area);
   ++frameCounter_;
   if (graphics && observer_ != nullptr) observer_->GraphicsDrawn(area);
 }

@@ -106,6 +106,19 @@ SDL_Rect ScaledArea(const SDL_Rect& place, int width, int height, const pc::Pixe
   return SDL_Rect{place.x + left, place.y + top, right - left, bottom - top};
 }
 
+bool TakeIntoShown(const FrameView& frame, const pc::PixelRect& area, std::vector<uint8_t>& shown) {
+  bool differed = false;
+  const size_t width = static_cast<size_t>(area.width());
+  for (int y = area.top; y < area.bottom; ++y) {
+    const size_t start = static_cast<size_t>(y) * frame.width + area.left;
+    uint8_t* held = shown.data() + start;
+    if (std::memcmp(held, frame.pixels + start, width) == 0) continue;
+    std::memcpy(held, frame.pixels + start, width);
+    differed = true;
+  }
+  return differed;
+}
+
 SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface* surface,
                   const SDL_Rect& place) {
   const Mapping mapping = MapArea(frame, area, place);

@@ -157,7 +157,7 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
 }
 
 SdlHost::~SdlHost() {
-  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  CloseAudio();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -198,8 +198,12 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
       if (got == 0) SDL_Delay(10);  // an error in the event queue: do not spin
     }
     if (got != 0) {
+      // The wait has just read the window's events into the queue: the rest
+      // are taken without reading the connection again for each.
       bool delivered = Handle(event);
-      while (SDL_PollEvent(&event) != 0) delivered = Handle(event) || delivered;
+      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        delivered = Handle(event) || delivered;
+      }
       if (delivered) return;
       PresentIfChanged();
     }
@@ -227,35 +231,49 @@ void SdlHost::PresentIfChanged() {
     frameShown_ = false;
   }
   if (frameShown_ && !exposed_ && video.frameCounter() == shownFrameCounter_) return;
-  const pc::PixelRect changed = video.TakeChangedArea();
+  const pc::Video::ChangedAreas changed = video.TakeChangedAreas();
   const FrameView frame{video.width(), video.height(), video.pixels(0).data(), &video.palette()};
-  Present(frame, frameShown_ && !exposed_ ? std::optional(changed) : std::nullopt);
+  if (frameShown_ && !exposed_ && PresentAreas(frame, changed)) {
+    shownFrameCounter_ = video.frameCounter();
+    return;
+  }
+  PresentWhole(frame);
   shownFrameCounter_ = video.frameCounter();
   frameShown_ = true;
   exposed_ = false;
 }
 
-void SdlHost::Present(const FrameView& frame, std::optional<pc::PixelRect> area) {
+bool SdlHost::PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
+  if (surface == nullptr) return true;
   // A surface made anew (the window's size changed) holds nothing of ours.
   if (surface != shownSurface_ || surface->w != shownSurfaceWidth_ ||
       surface->h != shownSurfaceHeight_) {
-    area.reset();
+    return false;
   }
   const SDL_Rect place = Letterbox(surface->w, surface->h, frame.width, frame.height);
-  if (!area) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    BlitArea(frame, pc::PixelRect{0, 0, frame.width, frame.height}, surface, place);
-    SDL_UpdateWindowSurface(window_);
-    shownSurface_ = surface;
-    shownSurfaceWidth_ = surface->w;
-    shownSurfaceHeight_ = surface->h;
-    return;
+  std::array<SDL_Rect, pc::Video::kChangedRects> written{};
+  int count = 0;
+  for (const pc::PixelRect& area : areas) {
+    if (area.empty() || !TakeIntoShown(frame, area, shownPixels_)) continue;
+    const SDL_Rect out = BlitArea(frame, area, surface, place);
+    if (out.w > 0 && out.h > 0) written[count++] = out;
   }
-  if (area->empty()) return;
-  const SDL_Rect written = BlitArea(frame, *area, surface, place);
-  if (written.w > 0 && written.h > 0) SDL_UpdateWindowSurfaceRects(window_, &written, 1);
+  if (count > 0) SDL_UpdateWindowSurfaceRects(window_, written.data(), count);
+  return true;
+}
+
+void SdlHost::PresentWhole(const FrameView& frame) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const SDL_Rect place = Letterbox(surface->w, surface->h, frame.width, frame.height);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  BlitArea(frame, pc::PixelRect{0, 0, frame.width, frame.height}, surface, place);
+  SDL_UpdateWindowSurface(window_);
+  shownSurface_ = surface;
+  shownSurfaceWidth_ = surface->w;
+  shownSurfaceHeight_ = surface->h;
+  shownPixels_.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * frame.height);
 }
 
 void SdlHost::FitWindowTo(int width, int height) {
@@ -347,12 +365,12 @@ void SdlHost::HoldLastFrame() {
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   const FrameView kept{keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(),
                        &keptFrame_.palette};
-  Present(kept, std::nullopt);
+  PresentWhole(kept);
   SDL_Event event;
   while (SDL_WaitEvent(&event) != 0) {
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN && !IsModifier(event.key.keysym.scancode)) return;
-    if (event.type == SDL_WINDOWEVENT) Present(kept, std::nullopt);
+    if (event.type == SDL_WINDOWEVENT) PresentWhole(kept);
   }
 }
 
@@ -477,6 +495,7 @@ void SdlHost::Note(double startMs, int toneHz, double lengthMs) {
                            [&](const ScheduledNote& note) { return note.startMs > startMs; });
     notes_.insert(at, ScheduledNote{startMs, endMs, toneHz});
   }
+  noteCame_.notify_one();
   audioIdleFromMs_ = std::max(audioIdleFromMs_, endMs);
 }
 
@@ -516,8 +535,24 @@ bool SdlHost::OpenAudio() {
 
 void SdlHost::CloseAudioWhenIdle() {
   if (audio_ == 0 || NowMs() < audioIdleFromMs_ + kAudioIdleMs) return;
+  CloseAudio();
+}
+
+void SdlHost::CloseAudio() {
+  if (audio_ == 0) return;
+  // A callback waiting for a note returns first: SDL takes the device's lock,
+  // which that callback holds, before it stops the thread.
+  {
+    std::lock_guard<std::mutex> lock(soundLock_);
+    soundClosing_ = true;
+  }
+  noteCame_.notify_one();
   SDL_CloseAudioDevice(audio_);
-  notes_.clear();  // all of them ended long ago; the callback has stopped
+  {
+    std::lock_guard<std::mutex> lock(soundLock_);
+    notes_.clear();  // all of them ended long ago; the callback has stopped
+    soundClosing_ = false;
+  }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audio_ = 0;
 }
@@ -531,7 +566,14 @@ void SdlHost::AudioCallback(void* self, Uint8* stream, int bytes) {
 // so that a note starting now is heard whole. The time runs on from buffer to
 // buffer and is set back to the clock only when the two have drifted apart.
 void SdlHost::Render(int16_t* samples, int count) {
-  std::lock_guard<std::mutex> lock(soundLock_);
+  std::unique_lock<std::mutex> lock(soundLock_);
+  // With no note to come the sound thread sleeps here, rather than waking
+  // for every buffer of silence; the buffer before held the last note's end.
+  noteCame_.wait(lock, [this] { return !notes_.empty() || soundClosing_; });
+  if (soundClosing_) {
+    std::fill(samples, samples + count, int16_t{0});
+    return;
+  }
   const double sampleMs = 1000.0 / sampleRate_;
   const double targetMs = NowMs() - bufferSamples_ * sampleMs;
   if (std::abs(renderMs_ - targetMs) > 2 * bufferSamples_ * sampleMs) renderMs_ = targetMs;

@@ -8,11 +8,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -69,8 +71,10 @@ class SdlHost : public pc::Host {
   };
 
   void PresentIfChanged();
-  // Shows `area` of the frame, or the whole window without one.
-  void Present(const FrameView& frame, std::optional<pc::PixelRect> area);
+  // Shows those of `areas` whose pixels differ from what the window shows;
+  // false when the window's surface holds nothing of ours to build on.
+  bool PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas);
+  void PresentWhole(const FrameView& frame);
   void FitWindowTo(int width, int height);
   // PALACE_SCALE, or the largest multiple that fits the screen; a scale
   // beyond the screen is cut to it (said once on standard error).
@@ -92,6 +96,7 @@ class SdlHost : public pc::Host {
 
   bool OpenAudio();
   void CloseAudioWhenIdle();
+  void CloseAudio();
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   void Render(int16_t* samples, int count);
 
@@ -102,6 +107,7 @@ class SdlHost : public pc::Host {
   SDL_Surface* shownSurface_ = nullptr;
   int shownSurfaceWidth_ = 0;
   int shownSurfaceHeight_ = 0;
+  std::vector<uint8_t> shownPixels_;  // the frame as the window shows it
   bool fullscreen_ = false;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
@@ -125,6 +131,8 @@ class SdlHost : public pc::Host {
   std::deque<ScheduledNote> notes_;  // guarded by soundLock_
   double renderMs_ = 0;              // guarded by soundLock_
   double phase_ = 0;                 // guarded by soundLock_
+  bool soundClosing_ = false;        // guarded by soundLock_
+  std::condition_variable noteCame_;
   SDL_AudioDeviceID audio_ = 0;
   int sampleRate_ = 0;
   int bufferSamples_ = 0;

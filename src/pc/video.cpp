@@ -354,11 +354,19 @@ void Video::Paint(int x, int y, int fill, int border) {
   const uint8_t borderColour = StoredColour(mode_, border);
   const auto at = [&](int px, int py) { return static_cast<size_t>(py) * width_ + px; };
   if (pixels[at(x, y)] == borderColour) return;
-  // Scanline fill with an explicit stack. `seen` marks painted pixels, so
-  // that a fill colour already on the screen does not stop the fill.
-  std::vector<uint8_t> seen(pixels.size(), 0);
+  // Scanline fill with an explicit stack. A pixel painted by this fill
+  // carries its number in `paintMarks_`, so that a fill colour already on the
+  // screen does not stop the fill; the marks are kept from fill to fill, as
+  // clearing a whole screen of them for each small fill (a piece's disc) was
+  // most of a full redraw's cost.
+  if (paintMarks_.size() != pixels.size() || ++paintNumber_ == 0) {
+    paintMarks_.assign(pixels.size(), 0);
+    paintNumber_ = 1;
+  }
+  uint8_t* seen = paintMarks_.data();
+  const uint8_t mark = paintNumber_;
   const auto open = [&](int px, int py) {
-    return !seen[at(px, py)] && pixels[at(px, py)] != borderColour;
+    return seen[at(px, py)] != mark && pixels[at(px, py)] != borderColour;
   };
   std::vector<std::pair<int, int>> pending{{x, y}};
   PixelRect painted;
@@ -370,15 +378,19 @@ void Video::Paint(int x, int y, int fill, int border) {
     while (left > 0 && open(left - 1, sy)) --left;
     int right = sx;
     while (right < width_ - 1 && open(right + 1, sy)) ++right;
-    for (int px = left; px <= right; ++px) {
-      pixels[at(px, sy)] = fillColour;
-      seen[at(px, sy)] = 1;
-    }
+    std::fill_n(pixels.data() + at(left, sy), right - left + 1, fillColour);
+    std::fill_n(seen + at(left, sy), right - left + 1, mark);
     painted.Include(PixelRect{left, sy, right + 1, sy + 1});
+    // One seed for each run of open pixels above and below the span.
     for (const int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= height_) continue;
+      const uint8_t* row = pixels.data() + at(0, ny);
+      const uint8_t* rowSeen = seen + at(0, ny);
+      bool inRun = false;
       for (int px = left; px <= right; ++px) {
-        if (open(px, ny) && (px == left || !open(px - 1, ny))) pending.emplace_back(px, ny);
+        const bool isOpen = rowSeen[px] != mark && row[px] != borderColour;
+        if (isOpen && !inRun) pending.emplace_back(px, ny);
+        inRun = isOpen;
       }
     }
   }

@@ -128,6 +128,9 @@ class Video {
   std::vector<std::vector<uint8_t>> pages_;
   uint64_t frameCounter_ = 0;
   ChangedAreas changedAreas_{};
+  // Paint's marks of the pixels it has painted, by the number of the fill.
+  std::vector<uint8_t> paintMarks_;
+  uint8_t paintNumber_ = 0;
   GraphicsObserver* observer_ = nullptr;
 };
 

@@ -152,8 +152,9 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   wakeEvent_ = SDL_RegisterEvents(1);
   frameWidth_ = kStartWidth;
   frameHeight_ = kStartHeight;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
+  // Nothing is drawn yet: the program's first frame follows within
+  // milliseconds, and a black one before it would cost the start a fill of
+  // fresh memory and a round trip to the display.
 }
 
 SdlHost::~SdlHost() {
@@ -267,7 +268,10 @@ void SdlHost::PresentWhole(const FrameView& frame) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const SDL_Rect place = Letterbox(surface->w, surface->h, frame.width, frame.height);
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  // Black bars around the frame, where it does not fill the window.
+  if (place.w != surface->w || place.h != surface->h) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
   BlitArea(frame, pc::PixelRect{0, 0, frame.width, frame.height}, surface, place);
   SDL_UpdateWindowSurface(window_);
   shownSurface_ = surface;

@@ -1,18 +1,20 @@
 /* The bare SDL2 window the window benchmark measures the game against: the
- * same library, driver and surface as the game (no renderer), one 640 x 480
- * window titled "Palace Rivers" filled with the board's blue once, and then
+ * same library, driver and surface as the game (no renderer), one window
+ * titled "Palace Rivers" (640 x 480, or WIDTH HEIGHT from the command line,
+ * to match the game's scale) filled with the board's blue once, and then
  * nothing but waiting for events until the window is closed or a signal
  * ends it. Whatever the game costs beyond this is the game's own.
  * Built by bench/window_compare.sh; needs libsdl2-dev. */
 #include <SDL.h>
+#include <stdlib.h>
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+  const int width = argc > 2 ? atoi(argv[1]) : 640;
+  const int height = argc > 2 ? atoi(argv[2]) : 480;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("Palace Rivers", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+                                        SDL_WINDOWPOS_CENTERED, width, height, 0);
   if (window == NULL) return 1;
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == NULL) return 1;

@@ -10,6 +10,12 @@
  *   window_timing key-repeats SECONDS RATE
  *       sends arrow key presses at RATE a second for SECONDS, as a held key's
  *       repeats arrive, three Right then three Left, so that no edge beeps
+ *   window_timing click-moves ROUNDS X,Y X,Y ...
+ *       plays the moves given as pairs of points (pick up, put down; in the
+ *       window's pixels) by clicks, ROUNDS times over, and prints for each
+ *       put-down click the milliseconds until the window's pixels change
+ * The window is the viewable one titled "Palace Rivers", or as BENCH_WINDOW
+ * names it (XBoard's is "xboard").
  * Built by bench/window_bench.sh; needs libx11, libxdamage and libxtst. */
 #define _DEFAULT_SOURCE
 
@@ -27,7 +33,7 @@
 #include <time.h>
 #include <unistd.h>
 
-static const char kTitle[] = "Palace Rivers";
+static const char* kTitle = "Palace Rivers";
 /* The board's colour (palette index 1) in the 640 x 480 mode. */
 static const unsigned long kBoardRgb = 0x0000AA;
 
@@ -61,7 +67,11 @@ static Window FindWindow(Display* display) {
     return None;
   }
   for (unsigned int i = 0; i < count && found == None; ++i) {
-    if (HasTitle(display, children[i])) found = children[i];
+    XWindowAttributes attributes;
+    if (HasTitle(display, children[i]) && XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable) {
+      found = children[i];
+    }
   }
   if (children != NULL) XFree(children);
   return found;
@@ -206,11 +216,70 @@ static int KeyRepeats(Display* display, double seconds, double rate) {
   return 0;
 }
 
+/* Clicks the left button at (x, y) of `window`. */
+static void Click(Display* display, Window window, int x, int y) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+}
+
+/* Lets whatever still arrives from the last change go first. */
+static void Settle(Display* display) {
+  while (WaitForEvent(display, 150)) {
+    XEvent event;
+    XNextEvent(display, &event);
+  }
+}
+
+static int ClickMoves(Display* display, int rounds, int count, char** points) {
+  const Window window = FocusedGameWindow(display);
+  if (window == None || count < 2 || count % 2 != 0) return 1;
+  int damage_event, damage_error;
+  XDamageQueryExtension(display, &damage_event, &damage_error);
+  const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+  for (int round = 0; round < rounds; ++round) {
+    for (int i = 0; i < count; i += 2) {
+      int x1, y1, x2, y2;
+      if (sscanf(points[i], "%d,%d", &x1, &y1) != 2 ||
+          sscanf(points[i + 1], "%d,%d", &x2, &y2) != 2) {
+        fprintf(stderr, "window_timing: a point is X,Y\n");
+        return 2;
+      }
+      Click(display, window, x1, y1);
+      Settle(display);
+      XDamageSubtract(display, damage, None, None);
+      XSync(display, False);
+      const double start = NowMs();
+      Click(display, window, x2, y2);
+      double end = -1;
+      while (end < 0 && WaitForEvent(display, 2000)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == damage_event + XDamageNotify) end = NowMs();
+      }
+      if (end < 0) {
+        fprintf(stderr, "window_timing: the click at %s changed no pixels within 2 s\n",
+                points[i + 1]);
+        return 1;
+      }
+      printf("%.3f\n", end - start);
+      fflush(stdout);
+      Settle(display);
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (getenv("BENCH_WINDOW") != NULL) kTitle = getenv("BENCH_WINDOW");
   if (argc < 3) {
     fprintf(stderr,
             "usage: window_timing first-paint PROGRAM [ARG...] | key-latency COUNT |"
-            " key-repeats SECONDS RATE\n");
+            " key-repeats SECONDS RATE | click-moves ROUNDS X,Y X,Y ...\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -226,6 +295,8 @@ int main(int argc, char** argv) {
     status = KeyLatency(display, atoi(argv[2]));
   } else if (strcmp(argv[1], "key-repeats") == 0 && argc >= 4) {
     status = KeyRepeats(display, atof(argv[2]), atof(argv[3]));
+  } else if (strcmp(argv[1], "click-moves") == 0) {
+    status = ClickMoves(display, atoi(argv[2]), argc - 3, argv + 3);
   }
   XCloseDisplay(display);
   return status;

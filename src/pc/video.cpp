@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -58,6 +59,11 @@ constexpr std::array<uint16_t, 256> kColumnBits = [] {
 
 int64_t Size(const PixelRect& area) {
   return area.empty() ? 0 : static_cast<int64_t>(area.width()) * area.height();
+}
+
+PixelRect Union(PixelRect a, const PixelRect& b) {
+  a.Include(b);
+  return a;
 }
 
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
@@ -170,7 +176,7 @@ void DrawEllipse(Canvas& canvas, int cx, int cy, int rx, int ry, uint8_t colour)
 
 void AddChangedArea(std::span<PixelRect> areas, const PixelRect& area) {
   if (area.empty()) return;
-  // The rectangle that grows the least by taking `area` in; growing by no
+  // The rectangle that grows the least by taking `area` in: growing by no
   // more than `area` itself beats keeping it apart.
   PixelRect* best = nullptr;
   int64_t bestGrowth = 0;
@@ -180,18 +186,53 @@ void AddChangedArea(std::span<PixelRect> areas, const PixelRect& area) {
       if (free == nullptr) free = &held;
       continue;
     }
-    PixelRect both = held;
-    both.Include(area);
-    const int64_t growth = Size(both) - Size(held);
+    const int64_t growth = Size(Union(held, area)) - Size(held);
     if (best == nullptr || growth < bestGrowth) {
       best = &held;
       bestGrowth = growth;
     }
   }
-  if (best != nullptr && (free == nullptr || bestGrowth <= Size(area))) {
-    best->Include(area);
-  } else {
+  if (best != nullptr && bestGrowth <= Size(area)) {
+    *best = Union(*best, area);
+    return;
+  }
+  if (free != nullptr) {
     *free = area;
+    return;
+  }
+  // All are in use: of them and `area`, the two whose union adds the fewest
+  // pixels become one (the edges of one box, rather than the banner and a
+  // square at the board's other end).
+  const auto candidate = [&](size_t i) { return i < areas.size() ? areas[i] : area; };
+  size_t first = 0;
+  size_t second = 1;
+  int64_t bestAdded = INT64_MAX;
+  for (size_t i = 0; i <= areas.size(); ++i) {
+    for (size_t j = i + 1; j <= areas.size(); ++j) {
+      const int64_t added =
+          Size(Union(candidate(i), candidate(j))) - Size(candidate(i)) - Size(candidate(j));
+      if (added < bestAdded) {
+        first = i;
+        second = j;
+        bestAdded = added;
+      }
+    }
+  }
+  const PixelRect merged = Union(candidate(first), candidate(second));
+  const bool areaMerged = second == areas.size();
+  areas[first] = merged;
+  if (!areaMerged) areas[second] = PixelRect{};
+  // Those the union now holds are free too.
+  for (size_t k = 0; k < areas.size(); ++k) {
+    if (k != first && !areas[k].empty() && Union(merged, areas[k]) == merged)
+      areas[k] = PixelRect{};
+  }
+  if (areaMerged) return;
+  for (PixelRect& held : areas) {
+    if (held.empty()) {
+      held = area;
+      return;
+    }
   }
 }
 

@@ -27,8 +27,8 @@ struct PixelRect {
 };
 
 // Takes `area` into one of `areas` (the empty ones are free): into the one
-// that grows the least, unless it would grow by more than `area` itself and
-// a free one is left, which then holds it alone.
+// that grows by no more than `area` itself, else a free one; with none free,
+// the two of them all whose union adds the fewest pixels become one.
 void AddChangedArea(std::span<PixelRect> areas, const PixelRect& area);
 
 // Told of every graphics primitive that changed pixels of page 0, with the

@@ -516,7 +516,7 @@ TEST(VideoChangedAreas, FarApartStayApartAndNearTogetherMerge) {
   const PixelRect banner{500, 0, 640, 16};
   const PixelRect square{100, 400, 140, 440};
   const PixelRect nextSquare{140, 400, 180, 440};
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"one", {square}, {square}},
       {"the same twice", {square, square}, {square}},
       {"touching squares merge", {square, nextSquare}, {PixelRect{100, 400, 180, 440}}},
@@ -531,6 +531,11 @@ TEST(VideoChangedAreas, FarApartStayApartAndNearTogetherMerge) {
        {PixelRect{0, 0, 10, 30}, PixelRect{600, 0, 610, 10}, PixelRect{0, 400, 10, 410},
         PixelRect{600, 400, 610, 410}}},
   };
+  // The cursor's box drawn as four lines, then the banner.
+  cases.push_back({"a box's edges merge before the banner does",
+                   {PixelRect{100, 400, 140, 401}, PixelRect{100, 439, 140, 440},
+                    PixelRect{100, 400, 101, 440}, PixelRect{139, 400, 140, 440}, banner},
+                   {PixelRect{100, 400, 140, 440}, banner}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Areas areas{};

@@ -32,9 +32,12 @@ Mapping MapArea(const FrameView& frame, const pc::PixelRect& area, const SDL_Rec
   return mapping;
 }
 
+// Returns whether any pixel took a new value; an output row that repeats the
+// one above changes with it.
 template <typename Pixel>
-void WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surface,
+bool WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surface,
                const SDL_Rect& place, const std::array<Pixel, 16>& colours) {
+  Pixel differ = 0;
   auto* base = static_cast<uint8_t*>(surface->pixels);
   const size_t rowBytes = sizeof(Pixel) * static_cast<size_t>(mapping.out.w);
   int previousSource = -1;
@@ -49,10 +52,15 @@ void WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surf
       continue;
     }
     const uint8_t* in = frame.pixels + static_cast<size_t>(source) * frame.width;
-    for (int i = 0; i < mapping.out.w; ++i) out[i] = colours[in[mapping.sourceColumn[i]] & 0x0F];
+    for (int i = 0; i < mapping.out.w; ++i) {
+      const Pixel colour = colours[in[mapping.sourceColumn[i]] & 0x0F];
+      differ |= out[i] ^ colour;
+      out[i] = colour;
+    }
     previousSource = source;
     previousRow = out;
   }
+  return differ != 0;
 }
 
 template <typename Pixel>
@@ -106,34 +114,27 @@ SDL_Rect ScaledArea(const SDL_Rect& place, int width, int height, const pc::Pixe
   return SDL_Rect{place.x + left, place.y + top, right - left, bottom - top};
 }
 
-bool TakeIntoShown(const FrameView& frame, const pc::PixelRect& area, std::vector<uint8_t>& shown) {
-  bool differed = false;
-  const size_t width = static_cast<size_t>(area.width());
-  for (int y = area.top; y < area.bottom; ++y) {
-    const size_t start = static_cast<size_t>(y) * frame.width + area.left;
-    uint8_t* held = shown.data() + start;
-    if (std::memcmp(held, frame.pixels + start, width) == 0) continue;
-    std::memcpy(held, frame.pixels + start, width);
-    differed = true;
-  }
-  return differed;
-}
-
 SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface* surface,
-                  const SDL_Rect& place) {
+                  const SDL_Rect& place, bool* changed) {
+  bool differed = true;
+  if (changed != nullptr) *changed = false;
   const Mapping mapping = MapArea(frame, area, place);
   if (mapping.out.w <= 0 || mapping.out.h <= 0) return mapping.out;
   const int bytes = surface->format->BytesPerPixel;
   if (bytes != 4 && bytes != 2) {
     FillPixels(frame, mapping, surface, place);
+    if (changed != nullptr) *changed = true;
     return mapping.out;
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
   if (bytes == 4) {
-    WriteRows(frame, mapping, surface, place, MappedPalette<uint32_t>(frame, surface->format));
+    differed =
+        WriteRows(frame, mapping, surface, place, MappedPalette<uint32_t>(frame, surface->format));
   } else {
-    WriteRows(frame, mapping, surface, place, MappedPalette<uint16_t>(frame, surface->format));
+    differed =
+        WriteRows(frame, mapping, surface, place, MappedPalette<uint16_t>(frame, surface->format));
   }
+  if (changed != nullptr) *changed = differed;
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return mapping.out;
 }

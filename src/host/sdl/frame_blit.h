@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "pc/video.h"
 
@@ -33,14 +32,11 @@ SDL_Rect ScaledArea(const SDL_Rect& place, int width, int height, const pc::Pixe
 
 // Writes `area` of the frame into `surface` (2 or 4 bytes a pixel; other
 // formats through SDL_FillRect), scaled into `place`; returns the output
-// rectangle written.
-// Copies `area` of the frame into `shown`, a frame of the same size holding
-// what the window shows; returns whether any pixel differed. A primitive
-// that draws what is already there (the cursor drawn again on its square
-// after the edge's beep) then costs no copy to the window.
-bool TakeIntoShown(const FrameView& frame, const pc::PixelRect& area, std::vector<uint8_t>& shown);
-
+// rectangle written. `changed`, when given, tells whether any pixel there
+// took a new value: a primitive that drew what was already there (the
+// cursor drawn again on its square after the edge's beep) then needs
+// nothing sent to the window.
 SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface* surface,
-                  const SDL_Rect& place);
+                  const SDL_Rect& place, bool* changed = nullptr);
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -72,6 +73,14 @@ std::string DisplayNamed() {
   return "the display SDL_VIDEODRIVER names";
 }
 
+// SDL asks the session bus for an input method as it starts. Without a
+// session (an X server of its own, a remote display) libdbus would fork to
+// launch one, which costs the start several milliseconds and finds no input
+// method either way. A session's own bus is left alone.
+void SkipMissingSessionBus() {
+  if (!IsSet("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // libasound writes its complaints (no card, no default device) straight to
@@ -117,6 +126,7 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   // loads the GL stack, which costs some 100 MB and dozens of threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   ChooseVideoDriver();
+  SkipMissingSessionBus();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw SdlError(std::string("no display: cannot reach ") + DisplayNamed() + " (" +
                    SDL_GetError() + ")");
@@ -256,9 +266,10 @@ bool SdlHost::PresentAreas(const FrameView& frame, std::span<const pc::PixelRect
   std::array<SDL_Rect, pc::Video::kChangedRects> written{};
   int count = 0;
   for (const pc::PixelRect& area : areas) {
-    if (area.empty() || !TakeIntoShown(frame, area, shownPixels_)) continue;
-    const SDL_Rect out = BlitArea(frame, area, surface, place);
-    if (out.w > 0 && out.h > 0) written[count++] = out;
+    if (area.empty()) continue;
+    bool changed = false;
+    const SDL_Rect out = BlitArea(frame, area, surface, place, &changed);
+    if (changed && out.w > 0 && out.h > 0) written[count++] = out;
   }
   if (count > 0) SDL_UpdateWindowSurfaceRects(window_, written.data(), count);
   return true;
@@ -277,7 +288,6 @@ void SdlHost::PresentWhole(const FrameView& frame) {
   shownSurface_ = surface;
   shownSurfaceWidth_ = surface->w;
   shownSurfaceHeight_ = surface->h;
-  shownPixels_.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * frame.height);
 }
 
 void SdlHost::FitWindowTo(int width, int height) {

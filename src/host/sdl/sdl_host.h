@@ -71,8 +71,8 @@ class SdlHost : public pc::Host {
   };
 
   void PresentIfChanged();
-  // Shows those of `areas` whose pixels differ from what the window shows;
-  // false when the window's surface holds nothing of ours to build on.
+  // Shows those of `areas` whose pixels differ from what the window's
+  // surface holds; false when it holds nothing of ours to build on.
   bool PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas);
   void PresentWhole(const FrameView& frame);
   void FitWindowTo(int width, int height);
@@ -107,7 +107,6 @@ class SdlHost : public pc::Host {
   SDL_Surface* shownSurface_ = nullptr;
   int shownSurfaceWidth_ = 0;
   int shownSurfaceHeight_ = 0;
-  std::vector<uint8_t> shownPixels_;  // the frame as the window shows it
   bool fullscreen_ = false;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};

@@ -14,6 +14,11 @@
  *       plays the moves given as pairs of points (pick up, put down; in the
  *       window's pixels) by clicks, ROUNDS times over, and prints for each
  *       put-down click the milliseconds until the window's pixels change
+ *   window_timing link-moves ROUNDS WINDOW_A WINDOW_B W:X,Y W:X,Y ...
+ *       the same with two copies joined by their link, each a window given by
+ *       its id (as xdotool prints it); each point names its window, A or B.
+ *       Prints for each put-down the milliseconds until the mover's window
+ *       changes and until the other copy's window does
  * The window is the viewable one titled "Palace Rivers", or as BENCH_WINDOW
  * names it (XBoard's is "xboard").
  * Built by bench/window_bench.sh; needs libx11, libxdamage and libxtst. */
@@ -274,12 +279,69 @@ static int ClickMoves(Display* display, int rounds, int count, char** points) {
   return 0;
 }
 
+/* Waits for the first damage of `damage_a` and of `damage_b` after `start`;
+ * -1 for one that did not come within 2 s. */
+static void FirstDamages(Display* display, int damage_event, Damage damage_a, Damage damage_b,
+                         double start, double* a_ms, double* b_ms) {
+  *a_ms = -1;
+  *b_ms = -1;
+  while ((*a_ms < 0 || *b_ms < 0) && WaitForEvent(display, 2000)) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != damage_event + XDamageNotify) continue;
+    const XDamageNotifyEvent* notify = (const XDamageNotifyEvent*)&event;
+    if (notify->damage == damage_a && *a_ms < 0) *a_ms = NowMs() - start;
+    if (notify->damage == damage_b && *b_ms < 0) *b_ms = NowMs() - start;
+  }
+}
+
+static int LinkMoves(Display* display, int rounds, Window a, Window b, int count, char** points) {
+  if (count < 2 || count % 2 != 0) return 2;
+  int damage_event, damage_error;
+  XDamageQueryExtension(display, &damage_event, &damage_error);
+  const Damage damage_a = XDamageCreate(display, a, XDamageReportNonEmpty);
+  const Damage damage_b = XDamageCreate(display, b, XDamageReportNonEmpty);
+  for (int round = 0; round < rounds; ++round) {
+    for (int i = 0; i < count; i += 2) {
+      char which, which_put;
+      int x1, y1, x2, y2;
+      if (sscanf(points[i], "%c:%d,%d", &which, &x1, &y1) != 3 ||
+          sscanf(points[i + 1], "%c:%d,%d", &which_put, &x2, &y2) != 3) {
+        fprintf(stderr, "window_timing: a point is A:X,Y or B:X,Y\n");
+        return 2;
+      }
+      const Window mover = which == 'B' ? b : a;
+      Click(display, mover, x1, y1);
+      Settle(display);
+      XDamageSubtract(display, damage_a, None, None);
+      XDamageSubtract(display, damage_b, None, None);
+      XSync(display, False);
+      const double start = NowMs();
+      Click(display, mover, x2, y2);
+      double a_ms, b_ms;
+      FirstDamages(display, damage_event, damage_a, damage_b, start, &a_ms, &b_ms);
+      const double own = which == 'B' ? b_ms : a_ms;
+      const double other = which == 'B' ? a_ms : b_ms;
+      if (own < 0 || other < 0) {
+        fprintf(stderr, "window_timing: the put-down at %s was not drawn on both within 2 s\n",
+                points[i + 1]);
+        return 1;
+      }
+      printf("%c %.3f %.3f\n", which, own, other);
+      fflush(stdout);
+      Settle(display);
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (getenv("BENCH_WINDOW") != NULL) kTitle = getenv("BENCH_WINDOW");
   if (argc < 3) {
     fprintf(stderr,
             "usage: window_timing first-paint PROGRAM [ARG...] | key-latency COUNT |"
-            " key-repeats SECONDS RATE | click-moves ROUNDS X,Y X,Y ...\n");
+            " key-repeats SECONDS RATE | click-moves ROUNDS X,Y X,Y ... |"
+            " link-moves ROUNDS WINDOW_A WINDOW_B W:X,Y W:X,Y ...\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -295,6 +357,9 @@ int main(int argc, char** argv) {
     status = KeyLatency(display, atoi(argv[2]));
   } else if (strcmp(argv[1], "key-repeats") == 0 && argc >= 4) {
     status = KeyRepeats(display, atof(argv[2]), atof(argv[3]));
+  } else if (strcmp(argv[1], "link-moves") == 0 && argc >= 5) {
+    status = LinkMoves(display, atoi(argv[2]), (Window)strtoul(argv[3], NULL, 0),
+                       (Window)strtoul(argv[4], NULL, 0), argc - 5, argv + 5);
   } else if (strcmp(argv[1], "click-moves") == 0) {
     status = ClickMoves(display, atoi(argv[2]), argc - 3, argv + 3);
   }

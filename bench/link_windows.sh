@@ -6,7 +6,10 @@
 # mover's own draw) and until the other copy's window changes (the move sent,
 # received, drawn and presented there) are taken from the same click, by X
 # Damage on both windows. Red moves in the left copy, Green in the right; both
-# chariots go up one and back, so that the rounds repeat.
+# chariots go up one and back, so that the rounds repeat. Then a game of 676
+# moves (and one of 675, by turns) is loaded (L) in the left copy, five
+# times: the time from the Enter
+# that loads it until each window's last change, and the other's lag.
 # Usage: bench/link_windows.sh [PATH/TO/palace-rivers] [cable|modem]
 #        (default build/bin/palace-rivers, cable)
 # BENCH_ROUNDS (25: 100 moves) changes the length. Target: the other copy no
@@ -123,3 +126,30 @@ for side in A B; do
   awk -v s="$side" '$1 == s { print $3 - $2 }' "$work/moves" |
     summary "$([ "$side" = A ] && echo "Red's (A to B)" || echo "Green's (B to A)") other minus own"
 done
+
+# The same four moves 169 times over: a full move list, whose last position
+# is the first; and the same without its last move, loaded first and by turns,
+# so that every load changes the other copy's board (a screen drawn the same
+# as before changes no pixel, and nothing is sent to the window).
+game_file() {
+  printf '(\r\n;\r\nGaMe[6]\r\nVieW[]\r\n;\r\n'
+  local cycle=("E[ajai]" "L[aaab]" "E[aiaj]" "L[abaa]") move
+  for move in $(seq 0 $(($1 - 1))); do printf '%s\r\n;\r\n' "${cycle[move % 4]}"; done
+  printf ')\r\n'
+}
+game_file 676 >"$work/a/FULL.G00"
+game_file 675 >"$work/a/FULL.G01"
+: >"$work/loads"
+for load in 1 0 1 0 1; do
+  keys "$a" l "type:FULL.G0$load"
+  "$work/window_timing" link-key "$a" "$b" Return >>"$work/loads" 2>>"$work/stderr" || break
+done
+if [ "$(wc -l <"$work/loads")" = 5 ]; then
+  echo "676- and 675-move games loaded in A by turns, 5 loads:"
+  awk '{ print $1 }' "$work/loads" | summary "Enter to A's last change"
+  awk '{ print $2 }' "$work/loads" | summary "Enter to B's last change"
+  awk '{ print $2 - $1 }' "$work/loads" | summary "B's last change after A's"
+else
+  echo "link_windows: the loaded game was not drawn on both copies" >&2
+  head -3 "$work/stderr" >&2
+fi

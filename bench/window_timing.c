@@ -19,6 +19,10 @@
  *       its id (as xdotool prints it); each point names its window, A or B.
  *       Prints for each put-down the milliseconds until the mover's window
  *       changes and until the other copy's window does
+ *   window_timing link-key WINDOW_A WINDOW_B KEY
+ *       presses KEY (a keysym name) in window A and prints the milliseconds
+ *       until the last change of each window, once both have been still for
+ *       half a second (a game loaded on one copy, drawn on both)
  * The window is the viewable one titled "Palace Rivers", or as BENCH_WINDOW
  * names it (XBoard's is "xboard").
  * Built by bench/window_bench.sh; needs libx11, libxdamage and libxtst. */
@@ -335,13 +339,46 @@ static int LinkMoves(Display* display, int rounds, Window a, Window b, int count
   return 0;
 }
 
+static int LinkKey(Display* display, Window a, Window b, const char* key) {
+  const KeySym sym = XStringToKeysym(key);
+  if (sym == NoSymbol) return 2;
+  int damage_event, damage_error;
+  XDamageQueryExtension(display, &damage_event, &damage_error);
+  const Damage damage_a = XDamageCreate(display, a, XDamageReportNonEmpty);
+  const Damage damage_b = XDamageCreate(display, b, XDamageReportNonEmpty);
+  XSetInputFocus(display, a, RevertToParent, CurrentTime);
+  Settle(display);
+  XDamageSubtract(display, damage_a, None, None);
+  XDamageSubtract(display, damage_b, None, None);
+  XSync(display, False);
+  const double start = NowMs();
+  Press(display, XKeysymToKeycode(display, sym));
+  double last_a = -1, last_b = -1;
+  while (WaitForEvent(display, 500)) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != damage_event + XDamageNotify) continue;
+    const XDamageNotifyEvent* notify = (const XDamageNotifyEvent*)&event;
+    if (notify->damage == damage_a) last_a = NowMs() - start;
+    if (notify->damage == damage_b) last_b = NowMs() - start;
+    XDamageSubtract(display, notify->damage, None, None);
+  }
+  if (last_a < 0 || last_b < 0) {
+    fprintf(stderr, "window_timing: %s changed %s\n", key, last_a < 0 ? "nothing in A" : "nothing in B");
+    return 1;
+  }
+  printf("%.3f %.3f\n", last_a, last_b);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (getenv("BENCH_WINDOW") != NULL) kTitle = getenv("BENCH_WINDOW");
   if (argc < 3) {
     fprintf(stderr,
             "usage: window_timing first-paint PROGRAM [ARG...] | key-latency COUNT |"
             " key-repeats SECONDS RATE | click-moves ROUNDS X,Y X,Y ... |"
-            " link-moves ROUNDS WINDOW_A WINDOW_B W:X,Y W:X,Y ...\n");
+            " link-moves ROUNDS WINDOW_A WINDOW_B W:X,Y W:X,Y ... |"
+            " link-key WINDOW_A WINDOW_B KEY\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -360,6 +397,9 @@ int main(int argc, char** argv) {
   } else if (strcmp(argv[1], "link-moves") == 0 && argc >= 5) {
     status = LinkMoves(display, atoi(argv[2]), (Window)strtoul(argv[3], NULL, 0),
                        (Window)strtoul(argv[4], NULL, 0), argc - 5, argv + 5);
+  } else if (strcmp(argv[1], "link-key") == 0 && argc >= 5) {
+    status = LinkKey(display, (Window)strtoul(argv[2], NULL, 0), (Window)strtoul(argv[3], NULL, 0),
+                     argv[4]);
   } else if (strcmp(argv[1], "click-moves") == 0) {
     status = ClickMoves(display, atoi(argv[2]), argc - 3, argv + 3);
   }

@@ -3,6 +3,9 @@
 #include "host/sdl/sdl_host.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/sdl/display_connection.h"
 #include "host/sdl/frame_blit.h"
 #include "host/sdl/icon.h"
 #include "host/sdl/key_map.h"
@@ -160,6 +164,7 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   SDL_SetWindowMinimumSize(window_, kStartWidth, kStartHeight);
   SetWindowIcon();
   wakeEvent_ = SDL_RegisterEvents(1);
+  WatchDisplayConnection();
   frameWidth_ = kStartWidth;
   frameHeight_ = kStartHeight;
   // Nothing is drawn yet: the program's first frame follows within
@@ -169,6 +174,7 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
 
 SdlHost::~SdlHost() {
   CloseAudio();
+  if (wakeFd_ >= 0) close(wakeFd_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -200,15 +206,12 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
       untilMs = std::min(untilMs.value_or(*titleRestoreAtMs_), *titleRestoreAtMs_);
     }
     SDL_Event event;
-    int got = 0;
+    int timeoutMs = -1;
     if (untilMs) {
       const double leftMs = *untilMs - NowMs();
-      got = SDL_WaitEventTimeout(&event, leftMs <= 0 ? 0 : static_cast<int>(std::ceil(leftMs)));
-    } else {
-      got = SDL_WaitEvent(&event);
-      if (got == 0) SDL_Delay(10);  // an error in the event queue: do not spin
+      timeoutMs = leftMs <= 0 ? 0 : static_cast<int>(std::ceil(leftMs));
     }
-    if (got != 0) {
+    if (NextEvent(event, timeoutMs)) {
       // The wait has just read the window's events into the queue: the rest
       // are taken without reading the connection again for each.
       bool delivered = Handle(event);
@@ -222,8 +225,45 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
   }
 }
 
+bool SdlHost::NextEvent(SDL_Event& event, int timeoutMs) {
+  if (displayFd_ < 0) {
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    if (got == 0 && timeoutMs < 0) SDL_Delay(10);  // an error in the event queue: do not spin
+    return got != 0;
+  }
+  // SDL's own wait sends itself a message through the display for every
+  // event it queues while waiting: a held key's repeats paid a round trip
+  // each. Pumping leaves nothing unread in the connection, so that a poll of
+  // it (and of the wake-up) sees every event to come.
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+  std::array<pollfd, 2> watched{pollfd{displayFd_, POLLIN, 0}, pollfd{wakeFd_, POLLIN, 0}};
+  if (poll(watched.data(), watched.size(), timeoutMs) <= 0) return false;
+  if (watched[1].revents != 0) {
+    uint64_t count = 0;
+    if (read(wakeFd_, &count, sizeof count) < 0) count = 0;  // another read took it
+    event = SDL_Event{};
+    event.type = wakeEvent_;
+    return true;
+  }
+  SDL_PumpEvents();
+  return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+void SdlHost::WatchDisplayConnection() {
+  const int connection = DisplayConnection(window_);
+  if (connection < 0) return;
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ >= 0) displayFd_ = connection;
+}
+
 void SdlHost::Wake() {
   if (wakePending_.exchange(true)) return;
+  if (wakeFd_ >= 0) {
+    const uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) wakePending_ = false;
+    return;
+  }
   SDL_Event event{};
   event.type = wakeEvent_;
   SDL_PushEvent(&event);

@@ -70,6 +70,10 @@ class SdlHost : public pc::Host {
     int toneHz;
   };
 
+  // The next event, waiting up to `timeoutMs` (-1: until there is one).
+  bool NextEvent(SDL_Event& event, int timeoutMs);
+  // On X11 the wait polls the display's connection and an eventfd itself.
+  void WatchDisplayConnection();
   void PresentIfChanged();
   // Shows those of `areas` whose pixels differ from what the window's
   // surface holds; false when it holds nothing of ours to build on.
@@ -110,6 +114,8 @@ class SdlHost : public pc::Host {
   bool fullscreen_ = false;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
+  int displayFd_ = -1;  // the X connection, when the wait polls it itself
+  int wakeFd_ = -1;     // written by Wake then
   uint64_t shownFrameCounter_ = 0;
   bool frameShown_ = false;
   bool exposed_ = false;

@@ -100,7 +100,7 @@ if [ "$device" = modem ]; then
   keys "$b" e "type:ATD127.0.0.1:$port" Return
   sleep 2  # the call: the ring, the answer and CONNECT
 fi
-sleep 1
+sleep 2  # a cable's far end plugs in again every second until it is there
 
 # The chariots in the corners: Red's bottom left in A, Green's top left in B.
 points="A:28,456 A:28,408 B:28,24 B:28,72 A:28,408 A:28,456 B:28,72 B:28,24"

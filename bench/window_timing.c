@@ -327,8 +327,8 @@ static int LinkMoves(Display* display, int rounds, Window a, Window b, int count
       const double own = which == 'B' ? b_ms : a_ms;
       const double other = which == 'B' ? a_ms : b_ms;
       if (own < 0 || other < 0) {
-        fprintf(stderr, "window_timing: the put-down at %s was not drawn on both within 2 s\n",
-                points[i + 1]);
+        fprintf(stderr, "window_timing: the put-down at %s was not drawn on %s within 2 s\n",
+                points[i + 1], own < 0 ? "the mover's window" : "the other copy's window");
         return 1;
       }
       printf("%c %.3f %.3f\n", which, own, other);
@@ -364,7 +364,8 @@ static int LinkKey(Display* display, Window a, Window b, const char* key) {
     XDamageSubtract(display, notify->damage, None, None);
   }
   if (last_a < 0 || last_b < 0) {
-    fprintf(stderr, "window_timing: %s changed %s\n", key, last_a < 0 ? "nothing in A" : "nothing in B");
+    fprintf(stderr, "window_timing: %s changed %s\n", key,
+            last_a < 0 ? "nothing in A" : "nothing in B");
     return 1;
   }
   printf("%.3f %.3f\n", last_a, last_b);

@@ -21,7 +21,7 @@ binary=$(realpath "${1:-$here/../build/bin/palace-rivers}")
 device=${2:-cable}
 rounds=${BENCH_ROUNDS:-25}
 
-for tool in Xvfb xdotool cc; do
+for tool in Xvfb xdotool cc ss; do
   command -v "$tool" >/dev/null || { echo "link_windows: $tool is missing (make bench-setup)" >&2; exit 2; }
 done
 [ -x "$binary" ] || { echo "link_windows: no binary at $binary" >&2; exit 2; }
@@ -98,9 +98,16 @@ keys "$b" m 0 Return g
 if [ "$device" = modem ]; then
   keys "$a" c type:ATS0=1 Return Escape
   keys "$b" e "type:ATD127.0.0.1:$port" Return
-  sleep 2  # the call: the ring, the answer and CONNECT
 fi
-sleep 2  # a cable's far end plugs in again every second until it is there
+# The line is up once B's end is connected to A's (a cable's far end plugs in
+# again every second until it is there; a call takes its ring and answer).
+for _ in $(seq 100); do
+  ss -tnH state established "( dport = :$port )" 2>/dev/null | grep -q . && break
+  sleep 0.1
+done
+ss -tnH state established "( dport = :$port )" 2>/dev/null | grep -q . ||
+  { echo "link_windows: the two copies did not connect" >&2; exit 1; }
+sleep 1  # both copies have taken the line's state in
 
 # The chariots in the corners: Red's bottom left in A, Green's top left in B.
 points="A:28,456 A:28,408 B:28,24 B:28,72 A:28,408 A:28,456 B:28,72 B:28,24"

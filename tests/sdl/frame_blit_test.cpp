@@ -101,8 +101,13 @@ TEST(FrameBlit, TellsWhetherAnyPixelChanged) {
       host::BlitArea(frame, pc::PixelRect{0, 0, 5, 4}, out.surface, place, &changed);
       EXPECT_FALSE(changed);
       pixels[2 * 5 + 3] = 9;  // in the last row of the area, not the first
-      host::BlitArea(frame, pc::PixelRect{1, 1, 5, 3}, out.surface, place, &changed);
+      const SDL_Rect rows =
+          host::BlitArea(frame, pc::PixelRect{1, 1, 5, 3}, out.surface, place, &changed);
       EXPECT_TRUE(changed);
+      // Cut to the output rows that show frame row 2.
+      const SDL_Rect row2 = host::ScaledArea(place, 5, 4, pc::PixelRect{1, 2, 5, 3});
+      EXPECT_EQ((std::array{rows.x, rows.y, rows.w, rows.h}),
+                (std::array{row2.x, row2.y, row2.w, row2.h}));
       pixels[2 * 5 + 3] = 0x0F & (3 + 4 * 2);
       host::BlitArea(frame, pc::PixelRect{1, 1, 5, 3}, out.surface, place, &changed);
       EXPECT_TRUE(changed);  // back to what it was

@@ -32,12 +32,18 @@ Mapping MapArea(const FrameView& frame, const pc::PixelRect& area, const SDL_Rec
   return mapping;
 }
 
-// Returns whether any pixel took a new value; an output row that repeats the
-// one above changes with it.
+// The output rows [first, end) holding every pixel that took a new value
+// (first == end: none); a row that repeats the one above changes with it.
+struct ChangedRows {
+  int first = 0;
+  int end = 0;
+};
+
 template <typename Pixel>
-bool WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surface,
-               const SDL_Rect& place, const std::array<Pixel, 16>& colours) {
-  Pixel differ = 0;
+ChangedRows WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surface,
+                      const SDL_Rect& place, const std::array<Pixel, 16>& colours) {
+  ChangedRows rows{mapping.out.y, mapping.out.y};
+  bool rowChanged = false;
   auto* base = static_cast<uint8_t*>(surface->pixels);
   const size_t rowBytes = sizeof(Pixel) * static_cast<size_t>(mapping.out.w);
   int previousSource = -1;
@@ -49,18 +55,24 @@ bool WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surf
     if (source == previousSource) {
       // A whole multiple repeats each frame row: copy the output row above.
       std::memcpy(out, previousRow, rowBytes);
-      continue;
+    } else {
+      const uint8_t* in = frame.pixels + static_cast<size_t>(source) * frame.width;
+      Pixel differ = 0;
+      for (int i = 0; i < mapping.out.w; ++i) {
+        const Pixel colour = colours[in[mapping.sourceColumn[i]] & 0x0F];
+        differ |= out[i] ^ colour;
+        out[i] = colour;
+      }
+      rowChanged = differ != 0;
+      previousSource = source;
+      previousRow = out;
     }
-    const uint8_t* in = frame.pixels + static_cast<size_t>(source) * frame.width;
-    for (int i = 0; i < mapping.out.w; ++i) {
-      const Pixel colour = colours[in[mapping.sourceColumn[i]] & 0x0F];
-      differ |= out[i] ^ colour;
-      out[i] = colour;
+    if (rowChanged) {
+      if (rows.first == rows.end) rows.first = y;
+      rows.end = y + 1;
     }
-    previousSource = source;
-    previousRow = out;
   }
-  return differ != 0;
+  return rows;
 }
 
 template <typename Pixel>
@@ -116,7 +128,6 @@ SDL_Rect ScaledArea(const SDL_Rect& place, int width, int height, const pc::Pixe
 
 SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface* surface,
                   const SDL_Rect& place, bool* changed) {
-  bool differed = true;
   if (changed != nullptr) *changed = false;
   const Mapping mapping = MapArea(frame, area, place);
   if (mapping.out.w <= 0 || mapping.out.h <= 0) return mapping.out;
@@ -127,16 +138,14 @@ SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface
     return mapping.out;
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
-  if (bytes == 4) {
-    differed =
-        WriteRows(frame, mapping, surface, place, MappedPalette<uint32_t>(frame, surface->format));
-  } else {
-    differed =
-        WriteRows(frame, mapping, surface, place, MappedPalette<uint16_t>(frame, surface->format));
-  }
-  if (changed != nullptr) *changed = differed;
+  const ChangedRows rows = bytes == 4 ? WriteRows(frame, mapping, surface, place,
+                                                  MappedPalette<uint32_t>(frame, surface->format))
+                                      : WriteRows(frame, mapping, surface, place,
+                                                  MappedPalette<uint16_t>(frame, surface->format));
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return mapping.out;
+  if (changed == nullptr) return mapping.out;
+  *changed = rows.first != rows.end;
+  return SDL_Rect{mapping.out.x, rows.first, mapping.out.w, rows.end - rows.first};
 }
 
 }  // namespace host

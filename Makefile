@@ -8,6 +8,7 @@
 #                   then the same under the address and undefined-behaviour sanitizers
 #   make install    build the game and install it (PREFIX, DESTDIR)
 #   make uninstall  remove what the last `make install` put in place
+#   make bench-setup  install what the benchmarks in bench/ compare with and need
 
 BUILD ?= build
 PREFIX ?= /usr/local
@@ -26,9 +27,13 @@ TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
                  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream \
                  man-db groff-base libxdamage-dev libxtst-dev \
                  build-essential dpkg-dev debhelper fakeroot lintian reuse
+# The benchmarks on top of the tests' packages: XBoard (the window is measured
+# against it, and against a bare SDL2 window built from bench/bare_window.c)
+# and the profilers their figures were found with.
+BENCH_PACKAGES := xboard linux-perf strace libx11-dev iproute2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test build build-tests setup-run setup-test install uninstall clean
+.PHONY: run test build build-tests setup-run setup-test bench-setup install uninstall clean
 
 # Installs the Debian packages of $(1) that are missing.
 define install_missing
@@ -46,6 +51,9 @@ setup-run:
 
 setup-test:
 	$(call install_missing,$(RUN_PACKAGES) $(TEST_PACKAGES))
+
+bench-setup:
+	$(call install_missing,$(RUN_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
 
 build: setup-run
 	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=OFF

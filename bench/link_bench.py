@@ -4,7 +4,9 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""The link's two figures, against a real headless copy of the game.
+"""The link's receive path in one headless copy of the game, this script
+being the other machine. Two real copies in windows, the mover's own draw
+against the other's, are bench/link_windows.sh's.
 
     bench/link_bench.py [BUILD_DIR] [--moves N] [--device cable|modem]
 
@@ -138,14 +140,16 @@ def run(b, work, rounds, device):
         sock.sendall(TAKE_BACK)
         time.sleep(0.005)
     times.sort()
-    print(f"move put down until drawn, {rounds} rounds: median {statistics.median(times):.2f} ms, "
+    print(f"one copy: a move message in until drawn and answered, {rounds} rounds: "
+          f"median {statistics.median(times):.2f} ms, "
           f"95th percentile {times[int(0.95 * (len(times) - 1))]:.2f} ms (target <= 5 ms median)")
 
     game = game_of_676()
     start = time.perf_counter()
     sock.sendall(game)
     read_until(sock, bytes([TEST_REQUEST]))
-    print(f"676-move game ({len(game)} bytes) until drawn, main loop polling: "
+    print(f"one copy: a 676-move game ({len(game)} bytes) in until drawn and answered, "
+          f"main loop polling: "
           f"{(time.perf_counter() - start) * 1000:.1f} ms (target <= 200 ms)")
 
     sock.sendall(NEW_GAME)

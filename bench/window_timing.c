@@ -14,6 +14,21 @@
  *   window_timing key-repeats SECONDS RATE
  *       sends arrow key presses at RATE a second for SECONDS, as a held key's
  *       repeats arrive, three Right then three Left, so that no edge beeps
+ *   window_timing click-moves ROUNDS X,Y X,Y ...
+ *       plays the moves given as pairs of points (pick up, put down; in the
+ *       window's pixels) by clicks, ROUNDS times over, and prints for each
+ *       put-down click the milliseconds until the window's pixels change
+ *   window_timing link-moves ROUNDS WINDOW_A WINDOW_B W:X,Y W:X,Y ...
+ *       the same with two copies joined by their link, each a window given by
+ *       its id (as xdotool prints it); each point names its window, A or B.
+ *       Prints for each put-down the milliseconds until the mover's window
+ *       changes and until the other copy's window does
+ *   window_timing link-key WINDOW_A WINDOW_B KEY
+ *       presses KEY (a keysym name) in window A and prints the milliseconds
+ *       until the last change of each window, once both have been still for
+ *       half a second (a game loaded on one copy, drawn on both)
+ * The window is the viewable one titled "Palace Rivers", or as BENCH_WINDOW
+ * names it (XBoard's is "xboard").
  * Built by bench/window_bench.sh; needs libx11, libxdamage and libxtst. */
 #define _DEFAULT_SOURCE
 
@@ -31,7 +46,7 @@
 #include <time.h>
 #include <unistd.h>
 
-static const char kTitle[] = "Palace Rivers";
+static const char* kTitle = "Palace Rivers";
 /* The board's colour (palette index 1) in the 640 x 480 mode. */
 static const unsigned long kBoardRgb = 0x0000AA;
 
@@ -65,7 +80,11 @@ static Window FindWindow(Display* display) {
     return None;
   }
   for (unsigned int i = 0; i < count && found == None; ++i) {
-    if (HasTitle(display, children[i])) found = children[i];
+    XWindowAttributes attributes;
+    if (HasTitle(display, children[i]) && XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable) {
+      found = children[i];
+    }
   }
   if (children != NULL) XFree(children);
   return found;
@@ -210,11 +229,161 @@ static int KeyRepeats(Display* display, double seconds, double rate) {
   return 0;
 }
 
+/* Clicks the left button at (x, y) of `window`. */
+static void Click(Display* display, Window window, int x, int y) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+}
+
+/* Lets whatever still arrives from the last change go first. */
+static void Settle(Display* display) {
+  while (WaitForEvent(display, 150)) {
+    XEvent event;
+    XNextEvent(display, &event);
+  }
+}
+
+static int ClickMoves(Display* display, int rounds, int count, char** points) {
+  const Window window = FocusedGameWindow(display);
+  if (window == None || count < 2 || count % 2 != 0) return 1;
+  int damage_event, damage_error;
+  XDamageQueryExtension(display, &damage_event, &damage_error);
+  const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+  for (int round = 0; round < rounds; ++round) {
+    for (int i = 0; i < count; i += 2) {
+      int x1, y1, x2, y2;
+      if (sscanf(points[i], "%d,%d", &x1, &y1) != 2 ||
+          sscanf(points[i + 1], "%d,%d", &x2, &y2) != 2) {
+        fprintf(stderr, "window_timing: a point is X,Y\n");
+        return 2;
+      }
+      Click(display, window, x1, y1);
+      Settle(display);
+      XDamageSubtract(display, damage, None, None);
+      XSync(display, False);
+      const double start = NowMs();
+      Click(display, window, x2, y2);
+      double end = -1;
+      while (end < 0 && WaitForEvent(display, 2000)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == damage_event + XDamageNotify) end = NowMs();
+      }
+      if (end < 0) {
+        fprintf(stderr, "window_timing: the click at %s changed no pixels within 2 s\n",
+                points[i + 1]);
+        return 1;
+      }
+      printf("%.3f\n", end - start);
+      fflush(stdout);
+      Settle(display);
+    }
+  }
+  return 0;
+}
+
+/* Waits for the first damage of `damage_a` and of `damage_b` after `start`;
+ * -1 for one that did not come within 2 s. */
+static void FirstDamages(Display* display, int damage_event, Damage damage_a, Damage damage_b,
+                         double start, double* a_ms, double* b_ms) {
+  *a_ms = -1;
+  *b_ms = -1;
+  while ((*a_ms < 0 || *b_ms < 0) && WaitForEvent(display, 2000)) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != damage_event + XDamageNotify) continue;
+    const XDamageNotifyEvent* notify = (const XDamageNotifyEvent*)&event;
+    if (notify->damage == damage_a && *a_ms < 0) *a_ms = NowMs() - start;
+    if (notify->damage == damage_b && *b_ms < 0) *b_ms = NowMs() - start;
+  }
+}
+
+static int LinkMoves(Display* display, int rounds, Window a, Window b, int count, char** points) {
+  if (count < 2 || count % 2 != 0) return 2;
+  int damage_event, damage_error;
+  XDamageQueryExtension(display, &damage_event, &damage_error);
+  const Damage damage_a = XDamageCreate(display, a, XDamageReportNonEmpty);
+  const Damage damage_b = XDamageCreate(display, b, XDamageReportNonEmpty);
+  for (int round = 0; round < rounds; ++round) {
+    for (int i = 0; i < count; i += 2) {
+      char which, which_put;
+      int x1, y1, x2, y2;
+      if (sscanf(points[i], "%c:%d,%d", &which, &x1, &y1) != 3 ||
+          sscanf(points[i + 1], "%c:%d,%d", &which_put, &x2, &y2) != 3) {
+        fprintf(stderr, "window_timing: a point is A:X,Y or B:X,Y\n");
+        return 2;
+      }
+      const Window mover = which == 'B' ? b : a;
+      Click(display, mover, x1, y1);
+      Settle(display);
+      XDamageSubtract(display, damage_a, None, None);
+      XDamageSubtract(display, damage_b, None, None);
+      XSync(display, False);
+      const double start = NowMs();
+      Click(display, mover, x2, y2);
+      double a_ms, b_ms;
+      FirstDamages(display, damage_event, damage_a, damage_b, start, &a_ms, &b_ms);
+      const double own = which == 'B' ? b_ms : a_ms;
+      const double other = which == 'B' ? a_ms : b_ms;
+      if (own < 0 || other < 0) {
+        fprintf(stderr, "window_timing: the put-down at %s was not drawn on %s within 2 s\n",
+                points[i + 1], own < 0 ? "the mover's window" : "the other copy's window");
+        return 1;
+      }
+      printf("%c %.3f %.3f\n", which, own, other);
+      fflush(stdout);
+      Settle(display);
+    }
+  }
+  return 0;
+}
+
+static int LinkKey(Display* display, Window a, Window b, const char* key) {
+  const KeySym sym = XStringToKeysym(key);
+  if (sym == NoSymbol) return 2;
+  int damage_event, damage_error;
+  XDamageQueryExtension(display, &damage_event, &damage_error);
+  const Damage damage_a = XDamageCreate(display, a, XDamageReportNonEmpty);
+  const Damage damage_b = XDamageCreate(display, b, XDamageReportNonEmpty);
+  XSetInputFocus(display, a, RevertToParent, CurrentTime);
+  Settle(display);
+  XDamageSubtract(display, damage_a, None, None);
+  XDamageSubtract(display, damage_b, None, None);
+  XSync(display, False);
+  const double start = NowMs();
+  Press(display, XKeysymToKeycode(display, sym));
+  double last_a = -1, last_b = -1;
+  while (WaitForEvent(display, 500)) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != damage_event + XDamageNotify) continue;
+    const XDamageNotifyEvent* notify = (const XDamageNotifyEvent*)&event;
+    if (notify->damage == damage_a) last_a = NowMs() - start;
+    if (notify->damage == damage_b) last_b = NowMs() - start;
+    XDamageSubtract(display, notify->damage, None, None);
+  }
+  if (last_a < 0 || last_b < 0) {
+    fprintf(stderr, "window_timing: %s changed %s\n", key,
+            last_a < 0 ? "nothing in A" : "nothing in B");
+    return 1;
+  }
+  printf("%.3f %.3f\n", last_a, last_b);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (getenv("BENCH_WINDOW") != NULL) kTitle = getenv("BENCH_WINDOW");
   if (argc < 3) {
     fprintf(stderr,
             "usage: window_timing first-paint PROGRAM [ARG...] | key-latency COUNT |"
-            " key-repeats SECONDS RATE\n");
+            " key-repeats SECONDS RATE | click-moves ROUNDS X,Y X,Y ... |"
+            " link-moves ROUNDS WINDOW_A WINDOW_B W:X,Y W:X,Y ... |"
+            " link-key WINDOW_A WINDOW_B KEY\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -230,6 +399,14 @@ int main(int argc, char** argv) {
     status = KeyLatency(display, atoi(argv[2]));
   } else if (strcmp(argv[1], "key-repeats") == 0 && argc >= 4) {
     status = KeyRepeats(display, atof(argv[2]), atof(argv[3]));
+  } else if (strcmp(argv[1], "link-moves") == 0 && argc >= 5) {
+    status = LinkMoves(display, atoi(argv[2]), (Window)strtoul(argv[3], NULL, 0),
+                       (Window)strtoul(argv[4], NULL, 0), argc - 5, argv + 5);
+  } else if (strcmp(argv[1], "link-key") == 0 && argc >= 5) {
+    status = LinkKey(display, (Window)strtoul(argv[2], NULL, 0), (Window)strtoul(argv[3], NULL, 0),
+                     argv[4]);
+  } else if (strcmp(argv[1], "click-moves") == 0) {
+    status = ClickMoves(display, atoi(argv[2]), argc - 3, argv + 3);
   }
   XCloseDisplay(display);
   return status;

@@ -179,8 +179,12 @@ std::vector<std::string> DosFiles::Names(Folder folder) const {
 
 fs::path DosFiles::Resolve(std::string_view name, Folder folder) const {
   const fs::path& directory = FolderPath(folder);
-  std::string wanted = ToUpper(name);
   std::error_code error;
+  // A name spelt as on disk (the pictures, a game saved here) needs no scan
+  // of the folder; a link is found as itself, as by the scan.
+  const fs::path exact = directory / std::string(name);
+  if (fs::exists(fs::symlink_status(exact, error))) return exact;
+  std::string wanted = ToUpper(name);
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
     std::string entry = it->path().filename().string();
     if (ToUpper(entry) == wanted) return it->path();

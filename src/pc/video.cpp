@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -59,6 +60,15 @@ constexpr std::array<uint16_t, 256> kColumnBits = [] {
   }
   return bits;
 }();
+
+int64_t Size(const PixelRect& area) {
+  return area.empty() ? 0 : static_cast<int64_t>(area.width()) * area.height();
+}
+
+PixelRect Union(PixelRect a, const PixelRect& b) {
+  a.Include(b);
+  return a;
+}
 
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
   return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -168,6 +178,68 @@ void DrawEllipse(Canvas& canvas, int cx, int cy, int rx, int ry, uint8_t colour)
 
 }  // namespace
 
+void AddChangedArea(std::span<PixelRect> areas, const PixelRect& area) {
+  if (area.empty()) return;
+  // The rectangle that grows the least by taking `area` in: growing by no
+  // more than `area` itself beats keeping it apart.
+  PixelRect* best = nullptr;
+  int64_t bestGrowth = 0;
+  PixelRect* free = nullptr;
+  for (PixelRect& held : areas) {
+    if (held.empty()) {
+      if (free == nullptr) free = &held;
+      continue;
+    }
+    const int64_t growth = Size(Union(held, area)) - Size(held);
+    if (best == nullptr || growth < bestGrowth) {
+      best = &held;
+      bestGrowth = growth;
+    }
+  }
+  if (best != nullptr && bestGrowth <= Size(area)) {
+    *best = Union(*best, area);
+    return;
+  }
+  if (free != nullptr) {
+    *free = area;
+    return;
+  }
+  // All are in use: of them and `area`, the two whose union adds the fewest
+  // pixels become one (the edges of one box, rather than the banner and a
+  // square at the board's other end).
+  const auto candidate = [&](size_t i) { return i < areas.size() ? areas[i] : area; };
+  size_t first = 0;
+  size_t second = 1;
+  int64_t bestAdded = INT64_MAX;
+  for (size_t i = 0; i <= areas.size(); ++i) {
+    for (size_t j = i + 1; j <= areas.size(); ++j) {
+      const int64_t added =
+          Size(Union(candidate(i), candidate(j))) - Size(candidate(i)) - Size(candidate(j));
+      if (added < bestAdded) {
+        first = i;
+        second = j;
+        bestAdded = added;
+      }
+    }
+  }
+  const PixelRect merged = Union(candidate(first), candidate(second));
+  const bool areaMerged = second == areas.size();
+  areas[first] = merged;
+  if (!areaMerged) areas[second] = PixelRect{};
+  // Those the union now holds are free too.
+  for (size_t k = 0; k < areas.size(); ++k) {
+    if (k != first && !areas[k].empty() && Union(merged, areas[k]) == merged)
+      areas[k] = PixelRect{};
+  }
+  if (areaMerged) return;
+  for (PixelRect& held : areas) {
+    if (held.empty()) {
+      held = area;
+      return;
+    }
+  }
+}
+
 void PixelRect::Include(const PixelRect& other) {
   if (other.empty()) return;
   if (empty()) {
@@ -211,18 +283,24 @@ void Video::SetMode(int mode) {
   width_ = width;
   height_ = height;
   pages_.assign(pages, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0));
-  changedArea_ = PixelRect{};
+  changedAreas_ = ChangedAreas{};
   Changed(Screen(), true);
 }
 
+Video::ChangedAreas Video::TakeChangedAreas() {
+  return std::exchange(changedAreas_, ChangedAreas{});
+}
+
 PixelRect Video::TakeChangedArea() {
-  return std::exchange(changedArea_, PixelRect{});
+  PixelRect all;
+  for (const PixelRect& area : TakeChangedAreas()) all.Include(area);
+  return all;
 }
 
 void Video::Changed(PixelRect area, bool graphics) {
   area = Intersection(area, Screen());
   if (area.empty()) return;
-  changedArea_.Include(area);
+  AddChangedArea(changedAreas_, area);
   ++frameCounter_;
   if (graphics && observer_ != nullptr) observer_->GraphicsDrawn(area);
 }
@@ -321,11 +399,19 @@ void Video::Paint(int x, int y, int fill, int border) {
   const uint8_t borderColour = StoredColour(mode_, border);
   const auto at = [&](int px, int py) { return static_cast<size_t>(py) * width_ + px; };
   if (pixels[at(x, y)] == borderColour) return;
-  // Scanline fill with an explicit stack. `seen` marks painted pixels, so
-  // that a fill colour already on the screen does not stop the fill.
-  std::vector<uint8_t> seen(pixels.size(), 0);
+  // Scanline fill with an explicit stack. A pixel painted by this fill
+  // carries its number in `paintMarks_`, so that a fill colour already on the
+  // screen does not stop the fill; the marks are kept from fill to fill, as
+  // clearing a whole screen of them for each small fill (a piece's disc) was
+  // most of a full redraw's cost.
+  if (paintMarks_.size() != pixels.size() || ++paintNumber_ == 0) {
+    paintMarks_.assign(pixels.size(), 0);
+    paintNumber_ = 1;
+  }
+  uint8_t* seen = paintMarks_.data();
+  const uint8_t mark = paintNumber_;
   const auto open = [&](int px, int py) {
-    return !seen[at(px, py)] && pixels[at(px, py)] != borderColour;
+    return seen[at(px, py)] != mark && pixels[at(px, py)] != borderColour;
   };
   std::vector<std::pair<int, int>> pending{{x, y}};
   PixelRect painted;
@@ -337,15 +423,19 @@ void Video::Paint(int x, int y, int fill, int border) {
     while (left > 0 && open(left - 1, sy)) --left;
     int right = sx;
     while (right < width_ - 1 && open(right + 1, sy)) ++right;
-    for (int px = left; px <= right; ++px) {
-      pixels[at(px, sy)] = fillColour;
-      seen[at(px, sy)] = 1;
-    }
+    std::fill_n(pixels.data() + at(left, sy), right - left + 1, fillColour);
+    std::fill_n(seen + at(left, sy), right - left + 1, mark);
     painted.Include(PixelRect{left, sy, right + 1, sy + 1});
+    // One seed for each run of open pixels above and below the span.
     for (const int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= height_) continue;
+      const uint8_t* row = pixels.data() + at(0, ny);
+      const uint8_t* rowSeen = seen + at(0, ny);
+      bool inRun = false;
       for (int px = left; px <= right; ++px) {
-        if (open(px, ny) && (px == left || !open(px - 1, ny))) pending.emplace_back(px, ny);
+        const bool isOpen = rowSeen[px] != mark && row[px] != borderColour;
+        if (isOpen && !inRun) pending.emplace_back(px, ny);
+        inRun = isOpen;
       }
     }
   }

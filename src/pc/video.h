@@ -30,6 +30,11 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// Takes `area` into one of `areas` (the empty ones are free): into the one
+// that grows by no more than `area` itself, else a free one; with none free,
+// the two of them all whose union adds the fewest pixels become one.
+void AddChangedArea(std::span<PixelRect> areas, const PixelRect& area);
+
 // Told of every graphics primitive that changed pixels of page 0, with the
 // rectangle that holds them all (the text grid's own glyphs and scrolling
 // are not graphics).
@@ -100,8 +105,15 @@ class Video {
   // Goes up by one on every change to page 0, so that hosts present only a
   // changed frame.
   uint64_t frameCounter() const { return frameCounter_; }
-  // The rectangle of page 0 that holds every pixel changed since the last
-  // call (empty when none), so that a host copies only that part.
+  // At most this many rectangles hold what changed: a move's squares at one
+  // end of the board and the banner at the other stay apart, so that a host
+  // copies neither the board between them.
+  static constexpr int kChangedRects = 4;
+  using ChangedAreas = std::array<PixelRect, kChangedRects>;
+  // The rectangles of page 0 that hold every pixel changed since the last
+  // call (the unused ones empty), so that a host copies only those parts.
+  ChangedAreas TakeChangedAreas();
+  // The one rectangle that holds them all.
   PixelRect TakeChangedArea();
   // At most one observer; nullptr for none.
   void SetGraphicsObserver(GraphicsObserver* observer) { observer_ = observer; }
@@ -119,7 +131,10 @@ class Video {
   int height_ = 400;
   std::vector<std::vector<uint8_t>> pages_;
   uint64_t frameCounter_ = 0;
-  PixelRect changedArea_;
+  ChangedAreas changedAreas_{};
+  // Paint's marks of the pixels it has painted, by the number of the fill.
+  std::vector<uint8_t> paintMarks_;
+  uint8_t paintNumber_ = 0;
   GraphicsObserver* observer_ = nullptr;
 };
 

@@ -505,3 +505,62 @@ TEST(VideoScroll, MovesRowsUpAndBlanksTheFreedOnes) {
 }
 
 }  // namespace
+
+// What a move draws with the link up: its squares near the bottom, the turn
+// banner at the top, the move text at the side. Each case's areas are added
+// in order to four free rectangles.
+TEST(VideoChangedAreas, FarApartStayApartAndNearTogetherMerge) {
+  using pc::PixelRect;
+  using Areas = pc::Video::ChangedAreas;
+  struct Case {
+    const char* name;
+    std::vector<PixelRect> added;
+    Areas expected;
+  };
+  const PixelRect banner{500, 0, 640, 16};
+  const PixelRect square{100, 400, 140, 440};
+  const PixelRect nextSquare{140, 400, 180, 440};
+  std::vector<Case> cases = {
+      {"one", {square}, {square}},
+      {"the same twice", {square, square}, {square}},
+      {"touching squares merge", {square, nextSquare}, {PixelRect{100, 400, 180, 440}}},
+      {"banner and square apart", {square, banner}, {square, banner}},
+      {"inside one: nothing grows",
+       {PixelRect{0, 0, 640, 480}, banner},
+       {PixelRect{0, 0, 640, 480}}},
+      {"empty adds nothing", {PixelRect{}, square, PixelRect{5, 5, 5, 9}}, {square}},
+      {"a fifth far one joins the cheapest",
+       {PixelRect{0, 0, 10, 10}, PixelRect{600, 0, 610, 10}, PixelRect{0, 400, 10, 410},
+        PixelRect{600, 400, 610, 410}, PixelRect{0, 20, 10, 30}},
+       {PixelRect{0, 0, 10, 30}, PixelRect{600, 0, 610, 10}, PixelRect{0, 400, 10, 410},
+        PixelRect{600, 400, 610, 410}}},
+  };
+  // The cursor's box drawn as four lines, then the banner.
+  cases.push_back({"a box's edges merge before the banner does",
+                   {PixelRect{100, 400, 140, 401}, PixelRect{100, 439, 140, 440},
+                    PixelRect{100, 400, 101, 440}, PixelRect{139, 400, 140, 440}, banner},
+                   {PixelRect{100, 400, 140, 440}, banner}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Areas areas{};
+    for (const PixelRect& area : c.added) pc::AddChangedArea(areas, area);
+    EXPECT_EQ(areas, c.expected);
+  }
+}
+
+// The video keeps a square and the banner apart, and the bounding rectangle
+// still holds both.
+TEST(VideoChangedAreas, VideoKeepsTheBannerApartFromTheBoard) {
+  pc::Video video = InMode(12);
+  video.TakeChangedAreas();
+  video.FilledBox(100, 400, 139, 439, 4);
+  video.FilledBox(500, 0, 639, 15, 14);
+  const pc::Video::ChangedAreas areas = video.TakeChangedAreas();
+  EXPECT_EQ(areas[0], (pc::PixelRect{100, 400, 140, 440}));
+  EXPECT_EQ(areas[1], (pc::PixelRect{500, 0, 640, 16}));
+  EXPECT_TRUE(areas[2].empty());
+  EXPECT_EQ(video.TakeChangedArea(), pc::PixelRect{});
+  video.FilledBox(100, 400, 139, 439, 4);
+  video.FilledBox(500, 0, 639, 15, 14);
+  EXPECT_EQ(video.TakeChangedArea(), (pc::PixelRect{100, 0, 640, 440}));
+}

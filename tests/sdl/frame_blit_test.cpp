@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,6 +85,38 @@ TEST(FrameBlit, WritesOnlyTheScaledChangedArea) {
         EXPECT_EQ(out.At(x, y), inside ? out.Colour(pixels[fy * 5 + fx]) : untouched)
             << x << "," << y;
       }
+    }
+  }
+}
+
+// A blit tells whether it changed a pixel, so that drawing what is already
+// shown sends nothing to the window: at a whole multiple (rows repeated),
+// at one that is none, in both pixel sizes.
+TEST(FrameBlit, TellsWhetherAnyPixelChanged) {
+  std::vector<uint8_t> pixels = Pattern();
+  const host::FrameView frame{5, 4, pixels.data(), &kPalette};
+  for (const Uint32 format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_RGB565}) {
+    for (const SDL_Rect place : {SDL_Rect{0, 0, 10, 8}, SDL_Rect{1, 1, 7, 6}}) {
+      SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + " " + std::to_string(place.w));
+      Surface out(12, 10, format);
+      bool changed = false;
+      host::BlitArea(frame, pc::PixelRect{0, 0, 5, 4}, out.surface, place, &changed);
+      EXPECT_TRUE(changed);  // black before
+      host::BlitArea(frame, pc::PixelRect{0, 0, 5, 4}, out.surface, place, &changed);
+      EXPECT_FALSE(changed);
+      pixels[2 * 5 + 3] = 9;  // in the last row of the area, not the first
+      const SDL_Rect rows =
+          host::BlitArea(frame, pc::PixelRect{1, 1, 5, 3}, out.surface, place, &changed);
+      EXPECT_TRUE(changed);
+      // Cut to the output rows that show frame row 2.
+      const SDL_Rect row2 = host::ScaledArea(place, 5, 4, pc::PixelRect{1, 2, 5, 3});
+      EXPECT_EQ((std::array{rows.x, rows.y, rows.w, rows.h}),
+                (std::array{row2.x, row2.y, row2.w, row2.h}));
+      pixels[2 * 5 + 3] = 0x0F & (3 + 4 * 2);
+      host::BlitArea(frame, pc::PixelRect{1, 1, 5, 3}, out.surface, place, &changed);
+      EXPECT_TRUE(changed);  // back to what it was
+      host::BlitArea(frame, pc::PixelRect{1, 1, 5, 3}, out.surface, place, &changed);
+      EXPECT_FALSE(changed);
     }
   }
 }

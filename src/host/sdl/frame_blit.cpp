@@ -36,9 +36,18 @@ Mapping MapArea(const FrameView& frame, const pc::PixelRect& area, const SDL_Rec
   return mapping;
 }
 
+// The output rows [first, end) holding every pixel that took a new value
+// (first == end: none); a row that repeats the one above changes with it.
+struct ChangedRows {
+  int first = 0;
+  int end = 0;
+};
+
 template <typename Pixel>
-void WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surface,
-               const SDL_Rect& place, const std::array<Pixel, 16>& colours) {
+ChangedRows WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surface,
+                      const SDL_Rect& place, const std::array<Pixel, 16>& colours) {
+  ChangedRows rows{mapping.out.y, mapping.out.y};
+  bool rowChanged = false;
   auto* base = static_cast<uint8_t*>(surface->pixels);
   const size_t rowBytes = sizeof(Pixel) * static_cast<size_t>(mapping.out.w);
   int previousSource = -1;
@@ -50,13 +59,24 @@ void WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surf
     if (source == previousSource) {
       // A whole multiple repeats each frame row: copy the output row above.
       std::memcpy(out, previousRow, rowBytes);
-      continue;
+    } else {
+      const uint8_t* in = frame.pixels + static_cast<size_t>(source) * frame.width;
+      Pixel differ = 0;
+      for (int i = 0; i < mapping.out.w; ++i) {
+        const Pixel colour = colours[in[mapping.sourceColumn[i]] & 0x0F];
+        differ |= out[i] ^ colour;
+        out[i] = colour;
+      }
+      rowChanged = differ != 0;
+      previousSource = source;
+      previousRow = out;
     }
-    const uint8_t* in = frame.pixels + static_cast<size_t>(source) * frame.width;
-    for (int i = 0; i < mapping.out.w; ++i) out[i] = colours[in[mapping.sourceColumn[i]] & 0x0F];
-    previousSource = source;
-    previousRow = out;
+    if (rowChanged) {
+      if (rows.first == rows.end) rows.first = y;
+      rows.end = y + 1;
+    }
   }
+  return rows;
 }
 
 template <typename Pixel>
@@ -111,22 +131,25 @@ SDL_Rect ScaledArea(const SDL_Rect& place, int width, int height, const pc::Pixe
 }
 
 SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface* surface,
-                  const SDL_Rect& place) {
+                  const SDL_Rect& place, bool* changed) {
+  if (changed != nullptr) *changed = false;
   const Mapping mapping = MapArea(frame, area, place);
   if (mapping.out.w <= 0 || mapping.out.h <= 0) return mapping.out;
   const int bytes = surface->format->BytesPerPixel;
   if (bytes != 4 && bytes != 2) {
     FillPixels(frame, mapping, surface, place);
+    if (changed != nullptr) *changed = true;
     return mapping.out;
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
-  if (bytes == 4) {
-    WriteRows(frame, mapping, surface, place, MappedPalette<uint32_t>(frame, surface->format));
-  } else {
-    WriteRows(frame, mapping, surface, place, MappedPalette<uint16_t>(frame, surface->format));
-  }
+  const ChangedRows rows = bytes == 4 ? WriteRows(frame, mapping, surface, place,
+                                                  MappedPalette<uint32_t>(frame, surface->format))
+                                      : WriteRows(frame, mapping, surface, place,
+                                                  MappedPalette<uint16_t>(frame, surface->format));
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return mapping.out;
+  if (changed == nullptr) return mapping.out;
+  *changed = rows.first != rows.end;
+  return SDL_Rect{mapping.out.x, rows.first, mapping.out.w, rows.end - rows.first};
 }
 
 }  // namespace host

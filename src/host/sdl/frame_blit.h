@@ -36,8 +36,12 @@ SDL_Rect ScaledArea(const SDL_Rect& place, int width, int height, const pc::Pixe
 
 // Writes `area` of the frame into `surface` (2 or 4 bytes a pixel; other
 // formats through SDL_FillRect), scaled into `place`; returns the output
-// rectangle written.
+// rectangle written. `changed`, when given, tells whether any pixel there
+// took a new value, and the rectangle returned is then cut to the rows that
+// did: a primitive that drew what was already there (the cursor drawn again
+// on its square after the edge's beep, a full redraw after a loaded game)
+// needs little or nothing sent to the window.
 SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface* surface,
-                  const SDL_Rect& place);
+                  const SDL_Rect& place, bool* changed = nullptr);
 
 }  // namespace host

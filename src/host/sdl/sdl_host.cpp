@@ -7,13 +7,18 @@
 #include "host/sdl/sdl_host.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "host/line_title.h"
+#include "host/sdl/display_connection.h"
 #include "host/sdl/frame_blit.h"
 #include "host/sdl/icon.h"
 #include "host/sdl/key_map.h"
@@ -77,6 +82,14 @@ std::string DisplayNamed() {
   return "the display SDL_VIDEODRIVER names";
 }
 
+// SDL asks the session bus for an input method as it starts. Without a
+// session (an X server of its own, a remote display) libdbus would fork to
+// launch one, which costs the start several milliseconds and finds no input
+// method either way. A session's own bus is left alone.
+void SkipMissingSessionBus() {
+  if (!IsSet("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // libasound writes its complaints (no card, no default device) straight to
@@ -122,6 +135,7 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   // loads the GL stack, which costs some 100 MB and dozens of threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   ChooseVideoDriver();
+  SkipMissingSessionBus();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw SdlError(std::string("no display: cannot reach ") + DisplayNamed() + " (" +
                    SDL_GetError() + ")");
@@ -155,14 +169,17 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   SDL_SetWindowMinimumSize(window_, kStartWidth, kStartHeight);
   SetWindowIcon();
   wakeEvent_ = SDL_RegisterEvents(1);
+  WatchDisplayConnection();
   frameWidth_ = kStartWidth;
   frameHeight_ = kStartHeight;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
+  // Nothing is drawn yet: the program's first frame follows within
+  // milliseconds, and a black one before it would cost the start a fill of
+  // fresh memory and a round trip to the display.
 }
 
 SdlHost::~SdlHost() {
-  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  CloseAudio();
+  if (wakeFd_ >= 0) close(wakeFd_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -198,17 +215,18 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
       untilMs = std::min(untilMs.value_or(*lineChangeMs), *lineChangeMs);
     }
     SDL_Event event;
-    int got = 0;
+    int timeoutMs = -1;
     if (untilMs) {
       const double leftMs = *untilMs - NowMs();
-      got = SDL_WaitEventTimeout(&event, leftMs <= 0 ? 0 : static_cast<int>(std::ceil(leftMs)));
-    } else {
-      got = SDL_WaitEvent(&event);
-      if (got == 0) SDL_Delay(10);  // an error in the event queue: do not spin
+      timeoutMs = leftMs <= 0 ? 0 : static_cast<int>(std::ceil(leftMs));
     }
-    if (got != 0) {
+    if (NextEvent(event, timeoutMs)) {
+      // The wait has just read the window's events into the queue: the rest
+      // are taken without reading the connection again for each.
       bool delivered = Handle(event);
-      while (SDL_PollEvent(&event) != 0) delivered = Handle(event) || delivered;
+      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        delivered = Handle(event) || delivered;
+      }
       if (delivered) return;
       PresentIfChanged();
     }
@@ -216,8 +234,45 @@ void SdlHost::Wait(std::optional<double> deadlineMs) {
   }
 }
 
+bool SdlHost::NextEvent(SDL_Event& event, int timeoutMs) {
+  if (displayFd_ < 0) {
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    if (got == 0 && timeoutMs < 0) SDL_Delay(10);  // an error in the event queue: do not spin
+    return got != 0;
+  }
+  // SDL's own wait sends itself a message through the display for every
+  // event it queues while waiting: a held key's repeats paid a round trip
+  // each. Pumping leaves nothing unread in the connection, so that a poll of
+  // it (and of the wake-up) sees every event to come.
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+  std::array<pollfd, 2> watched{pollfd{displayFd_, POLLIN, 0}, pollfd{wakeFd_, POLLIN, 0}};
+  if (poll(watched.data(), watched.size(), timeoutMs) <= 0) return false;
+  if (watched[1].revents != 0) {
+    uint64_t count = 0;
+    if (read(wakeFd_, &count, sizeof count) < 0) count = 0;  // another read took it
+    event = SDL_Event{};
+    event.type = wakeEvent_;
+    return true;
+  }
+  SDL_PumpEvents();
+  return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+void SdlHost::WatchDisplayConnection() {
+  const int connection = DisplayConnection(window_);
+  if (connection < 0) return;
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ >= 0) displayFd_ = connection;
+}
+
 void SdlHost::Wake() {
   if (wakePending_.exchange(true)) return;
+  if (wakeFd_ >= 0) {
+    const uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) wakePending_ = false;
+    return;
+  }
   SDL_Event event{};
   event.type = wakeEvent_;
   SDL_PushEvent(&event);
@@ -236,35 +291,52 @@ void SdlHost::PresentIfChanged() {
     frameShown_ = false;
   }
   if (frameShown_ && !exposed_ && video.frameCounter() == shownFrameCounter_) return;
-  const pc::PixelRect changed = video.TakeChangedArea();
+  const pc::Video::ChangedAreas changed = video.TakeChangedAreas();
   const FrameView frame{video.width(), video.height(), video.pixels(0).data(), &video.palette()};
-  Present(frame, frameShown_ && !exposed_ ? std::optional(changed) : std::nullopt);
+  if (frameShown_ && !exposed_ && PresentAreas(frame, changed)) {
+    shownFrameCounter_ = video.frameCounter();
+    return;
+  }
+  PresentWhole(frame);
   shownFrameCounter_ = video.frameCounter();
   frameShown_ = true;
   exposed_ = false;
 }
 
-void SdlHost::Present(const FrameView& frame, std::optional<pc::PixelRect> area) {
+bool SdlHost::PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
+  if (surface == nullptr) return true;
   // A surface made anew (the window's size changed) holds nothing of ours.
   if (surface != shownSurface_ || surface->w != shownSurfaceWidth_ ||
       surface->h != shownSurfaceHeight_) {
-    area.reset();
+    return false;
   }
   const SDL_Rect place = Letterbox(surface->w, surface->h, frame.width, frame.height);
-  if (!area) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    BlitArea(frame, pc::PixelRect{0, 0, frame.width, frame.height}, surface, place);
-    SDL_UpdateWindowSurface(window_);
-    shownSurface_ = surface;
-    shownSurfaceWidth_ = surface->w;
-    shownSurfaceHeight_ = surface->h;
-    return;
+  std::array<SDL_Rect, pc::Video::kChangedRects> written{};
+  int count = 0;
+  for (const pc::PixelRect& area : areas) {
+    if (area.empty()) continue;
+    bool changed = false;
+    const SDL_Rect out = BlitArea(frame, area, surface, place, &changed);
+    if (changed && out.w > 0 && out.h > 0) written[count++] = out;
   }
-  if (area->empty()) return;
-  const SDL_Rect written = BlitArea(frame, *area, surface, place);
-  if (written.w > 0 && written.h > 0) SDL_UpdateWindowSurfaceRects(window_, &written, 1);
+  if (count > 0) SDL_UpdateWindowSurfaceRects(window_, written.data(), count);
+  return true;
+}
+
+void SdlHost::PresentWhole(const FrameView& frame) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const SDL_Rect place = Letterbox(surface->w, surface->h, frame.width, frame.height);
+  // Black bars around the frame, where it does not fill the window.
+  if (place.w != surface->w || place.h != surface->h) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  BlitArea(frame, pc::PixelRect{0, 0, frame.width, frame.height}, surface, place);
+  SDL_UpdateWindowSurface(window_);
+  shownSurface_ = surface;
+  shownSurfaceWidth_ = surface->w;
+  shownSurfaceHeight_ = surface->h;
 }
 
 void SdlHost::FitWindowTo(int width, int height) {
@@ -364,12 +436,12 @@ void SdlHost::HoldLastFrame() {
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   const FrameView kept{keptFrame_.width, keptFrame_.height, keptFrame_.pixels.data(),
                        &keptFrame_.palette};
-  Present(kept, std::nullopt);
+  PresentWhole(kept);
   SDL_Event event;
   while (SDL_WaitEvent(&event) != 0) {
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN && !IsModifier(event.key.keysym.scancode)) return;
-    if (event.type == SDL_WINDOWEVENT) Present(kept, std::nullopt);
+    if (event.type == SDL_WINDOWEVENT) PresentWhole(kept);
   }
 }
 
@@ -494,6 +566,7 @@ void SdlHost::Note(double startMs, int toneHz, double lengthMs) {
                            [&](const ScheduledNote& note) { return note.startMs > startMs; });
     notes_.insert(at, ScheduledNote{startMs, endMs, toneHz});
   }
+  noteCame_.notify_one();
   audioIdleFromMs_ = std::max(audioIdleFromMs_, endMs);
 }
 
@@ -533,8 +606,24 @@ bool SdlHost::OpenAudio() {
 
 void SdlHost::CloseAudioWhenIdle() {
   if (audio_ == 0 || NowMs() < audioIdleFromMs_ + kAudioIdleMs) return;
+  CloseAudio();
+}
+
+void SdlHost::CloseAudio() {
+  if (audio_ == 0) return;
+  // A callback waiting for a note returns first: SDL takes the device's lock,
+  // which that callback holds, before it stops the thread.
+  {
+    std::lock_guard<std::mutex> lock(soundLock_);
+    soundClosing_ = true;
+  }
+  noteCame_.notify_one();
   SDL_CloseAudioDevice(audio_);
-  notes_.clear();  // all of them ended long ago; the callback has stopped
+  {
+    std::lock_guard<std::mutex> lock(soundLock_);
+    notes_.clear();  // all of them ended long ago; the callback has stopped
+    soundClosing_ = false;
+  }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audio_ = 0;
 }
@@ -548,7 +637,14 @@ void SdlHost::AudioCallback(void* self, Uint8* stream, int bytes) {
 // so that a note starting now is heard whole. The time runs on from buffer to
 // buffer and is set back to the clock only when the two have drifted apart.
 void SdlHost::Render(int16_t* samples, int count) {
-  std::lock_guard<std::mutex> lock(soundLock_);
+  std::unique_lock<std::mutex> lock(soundLock_);
+  // With no note to come the sound thread sleeps here, rather than waking
+  // for every buffer of silence; the buffer before held the last note's end.
+  noteCame_.wait(lock, [this] { return !notes_.empty() || soundClosing_; });
+  if (soundClosing_) {
+    std::fill(samples, samples + count, int16_t{0});
+    return;
+  }
   const double sampleMs = 1000.0 / sampleRate_;
   const double targetMs = NowMs() - bufferSamples_ * sampleMs;
   if (std::abs(renderMs_ - targetMs) > 2 * bufferSamples_ * sampleMs) renderMs_ = targetMs;

@@ -12,11 +12,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -73,9 +75,15 @@ class SdlHost : public pc::Host {
     int toneHz;
   };
 
+  // The next event, waiting up to `timeoutMs` (-1: until there is one).
+  bool NextEvent(SDL_Event& event, int timeoutMs);
+  // On X11 the wait polls the display's connection and an eventfd itself.
+  void WatchDisplayConnection();
   void PresentIfChanged();
-  // Shows `area` of the frame, or the whole window without one.
-  void Present(const FrameView& frame, std::optional<pc::PixelRect> area);
+  // Shows those of `areas` whose pixels differ from what the window's
+  // surface holds; false when it holds nothing of ours to build on.
+  bool PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas);
+  void PresentWhole(const FrameView& frame);
   void FitWindowTo(int width, int height);
   // PALACE_SCALE, or the largest multiple that fits the screen; a scale
   // beyond the screen is cut to it (said once on standard error).
@@ -99,6 +107,7 @@ class SdlHost : public pc::Host {
 
   bool OpenAudio();
   void CloseAudioWhenIdle();
+  void CloseAudio();
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   void Render(int16_t* samples, int count);
 
@@ -112,6 +121,8 @@ class SdlHost : public pc::Host {
   bool fullscreen_ = false;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
+  int displayFd_ = -1;  // the X connection, when the wait polls it itself
+  int wakeFd_ = -1;     // written by Wake then
   uint64_t shownFrameCounter_ = 0;
   bool frameShown_ = false;
   bool exposed_ = false;
@@ -133,6 +144,8 @@ class SdlHost : public pc::Host {
   std::deque<ScheduledNote> notes_;  // guarded by soundLock_
   double renderMs_ = 0;              // guarded by soundLock_
   double phase_ = 0;                 // guarded by soundLock_
+  bool soundClosing_ = false;        // guarded by soundLock_
+  std::condition_variable noteCame_;
   SDL_AudioDeviceID audio_ = 0;
   int sampleRate_ = 0;
   int bufferSamples_ = 0;

@@ -3,7 +3,8 @@
 // its slots, the end marker stands where NextMoveIndex says, the counters
 // agree, the message position stays in the message area, and the only way the
 // program stops is "Big Problem!!!". The take-backs and new games asked for
-// are carried out as the main loop carries them out.
+// are carried out as the main loop carries them out. Each input starts from a
+// started program on a machine put back between inputs (fuzz/fresh_machine.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "display/board_drawing.h"
 #include "display/geometry.h"
 #include "display/pieces.h"
+#include "fuzz/fresh_machine.h"
 #include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
@@ -51,19 +53,10 @@ void CheckGame() {
   Check(OnBoard(PlayState.cursor.file, PlayState.cursor.rank));
 }
 
+// This side plays Red, its cursor in the middle of the board.
 void StartGame() {
-  for (MoveRecord& slot : MoveList) slot.clear();
-  NextMoveIndex = 1;
-  MoveList[1] = kEndMarker;
-  MovesPlayed = 0;
-  TakeBackFloor = 0;
-  ClearBoard();
-  SetUpInitialPosition();
-  PlayState = PlayStateRecord{};
   PlayState.cursor = {5, 5};
   PlayState.localColour = "R";
-  LinkProtocol = LinkProtocolMemory{};
-  LinkText = LinkTextMemory{};
 }
 
 // What one input does: the bytes arrive as fast as the program makes room.
@@ -114,29 +107,11 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
   LinkUp = false;
 }
 
-testing_support::InstalledMachine& Machine() {
-  static testing_support::InstalledMachine* pc = [] {
-    // The piece pictures come from the build's program folder.
-    auto* installed = new testing_support::InstalledMachine(
-        {}, std::filesystem::temp_directory_path(), PALACE_BIN_DIR);
-    pc::Screen(12);
-    VideoMode = 12;
-    LineEnd = "\r\n";
-    ComputeScreenGeometry(12);
-    FillPixelTables();
-    CreatePieceImages();
-    LoadPieceImages();
-    MousePresent = MouseReset() == -1;
-    RedrawScreen();
-    return installed;
-  }();
-  return *pc;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  testing_support::InstalledMachine& pc = Machine();
+  static fuzz_support::FreshMachine machine(std::filesystem::temp_directory_path());
+  testing_support::InstalledMachine& pc = machine.Restart();
   StartGame();
   try {
     Run(pc, std::string(reinterpret_cast<const char*>(data), size));

@@ -53,10 +53,12 @@ build-tests: setup-test
 run: build
 	PALACE_GAMES=data $(BUILD)/bin/palace-rivers
 
+# The sanitized build runs the first build's font and icon generators rather
+# than building its own.
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
-	  -DPALACE_SANITIZE=ON
+	  -DPALACE_SANITIZE=ON -DPALACE_TOOLS_FROM=$(abspath $(BUILD))/bin
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$$(nproc)
 

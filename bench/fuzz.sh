@@ -12,7 +12,7 @@ set -uo pipefail
 
 seconds=${1:-600}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${2:-$root/build-asan}
+build=$(realpath -m "${2:-$root/build-asan}")
 jobs=${3:-0}
 
 cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \

@@ -45,6 +45,9 @@ void CheckCommands(std::span<const uint8_t> bytes, const GameFileContents& conte
   } catch (const pc::PowerOff&) {
     __builtin_trap();
   }
+  // What the input allocated goes with it (libFuzzer runs an input that ends
+  // with more allocations than releases again under the leak checker).
+  pc.host.Forget();
   fuzz_support::CheckSaved(folder, contents);
 }
 

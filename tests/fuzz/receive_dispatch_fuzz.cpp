@@ -24,6 +24,7 @@
 #include "mouse/mouse.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/serial/no_device.h"
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
 #include "play/menu.h"
@@ -107,6 +108,13 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
   LinkUp = false;
 }
 
+// What an input allocated goes with it: libFuzzer runs an input again under
+// the leak checker whenever it ends with more allocations than releases.
+void Finish(testing_support::InstalledMachine& pc) {
+  pc.machine.serial().Attach(1, std::make_unique<pc::NoDevice>());
+  pc.host.Forget();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -121,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ClosePort();
     pc.host.WhileWaiting(nullptr);
   }
+  Finish(pc);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Fuzz target for game files, in-process (game_file_checks.h says what holds).
 // Every input goes through the reader, then through the L and S commands
-// themselves on a machine put back between inputs (fresh_machine.h): the
+// themselves on a machine put back between inputs (fuzz_machine.h): the
 // bytes as a file in the current folder are loaded, any notice is answered
 // with a key, and the game is saved to the proposed name. The machine shows
 // the Hercules card's two pages, on which the dialog keeps the board by a
@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-#include "fuzz/fresh_machine.h"
+#include "fuzz/fuzz_machine.h"
 #include "fuzz/game_file_checks.h"
 #include "pc/program_stop.h"
 #include "play/game_file_dialog.h"
@@ -32,7 +32,7 @@ void Type(testing_support::TestHost& host, std::string_view keys) {
 
 void CheckCommands(std::span<const uint8_t> bytes, const GameFileContents& contents) {
   const std::filesystem::path& folder = fuzz_support::GameFolder(bytes);
-  static fuzz_support::FreshMachine machine(folder, kHerculesMode);
+  static fuzz_support::FuzzMachine machine(folder, kHerculesMode);
   testing_support::InstalledMachine& pc = machine.Restart();
   try {
     // The name, then a key for the notice a refusal shows.

@@ -4,7 +4,7 @@
 // agree, the message position stays in the message area, and the only way the
 // program stops is "Big Problem!!!". The take-backs and new games asked for
 // are carried out as the main loop carries them out. Each input starts from a
-// started program on a machine put back between inputs (fuzz/fresh_machine.h).
+// started program on a machine put back between inputs (fuzz/fuzz_machine.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "display/board_drawing.h"
 #include "display/geometry.h"
 #include "display/pieces.h"
-#include "fuzz/fresh_machine.h"
+#include "fuzz/fuzz_machine.h"
 #include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
@@ -118,7 +118,7 @@ void Finish(testing_support::InstalledMachine& pc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz_support::FreshMachine machine(std::filesystem::temp_directory_path());
+  static fuzz_support::FuzzMachine machine(std::filesystem::temp_directory_path());
   testing_support::InstalledMachine& pc = machine.Restart();
   StartGame();
   try {

@@ -2,13 +2,14 @@
 // The machine an in-process fuzz target runs its inputs on, one after another
 // in the fuzzer's own process: each input starts from a started program's
 // memory (the game's globals as ResetProgramMemory leaves them, the initial
-// position, the screen mode asked for) on a virtual PC put back between inputs (a cleared
-// screen with the cursor home, an empty keyboard buffer, the mouse reset, no
-// notes logged, no input queued), so that a finding replays alone. The PC
-// itself is made once: a new one per input would cost more in fresh pages
-// under AddressSanitizer than the input does, and so would a full redraw of
-// the board, which is why the board is not drawn (nothing the game decides
-// reads the screen). The piece pictures are read from the program folder once.
+// position, the screen mode asked for) on a virtual PC put back between
+// inputs (a cleared screen with the cursor home, an empty keyboard buffer,
+// the mouse reset, no notes logged, no input queued), so that a finding
+// replays alone. The PC itself is made once: a new one per input would cost
+// more in fresh pages under AddressSanitizer than the input does, and so
+// would a full redraw of the board, which is why the board is not drawn
+// (nothing the game decides reads the screen). The piece pictures are read
+// from the program folder once.
 
 #include <array>
 #include <filesystem>
@@ -24,11 +25,11 @@
 
 namespace fuzz_support {
 
-class FreshMachine {
+class FuzzMachine {
  public:
   // `workFolder` is DOS's current directory; the pictures come from the
   // build's program folder. `mode` is 12 (VGA) or 3 (Hercules).
-  explicit FreshMachine(const std::filesystem::path& workFolder, int mode = 12)
+  explicit FuzzMachine(const std::filesystem::path& workFolder, int mode = 12)
       : pc_({}, workFolder, PALACE_BIN_DIR), mode_(mode) {
     pc::Screen(mode_);
     CreatePieceImages();

@@ -54,11 +54,12 @@ run: build
 	PALACE_GAMES=data $(BUILD)/bin/palace-rivers
 
 # The sanitized build runs the first build's font and icon generators rather
-# than building its own.
+# than building its own, and leaves the benchmarks to the first build.
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
-	  -DPALACE_SANITIZE=ON -DPALACE_TOOLS_FROM=$(abspath $(BUILD))/bin
+	  -DPALACE_SANITIZE=ON -DPALACE_TOOLS_FROM=$(abspath $(BUILD))/bin \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$$(nproc)
 

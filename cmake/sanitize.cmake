@@ -9,12 +9,10 @@ if(PALACE_SANITIZE)
   set(_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${_sanitizers})
   add_link_options(${_sanitizers})
-  # A report names files and lines, which is all a sanitizer reads of the
-  # debug information: the full one would cost a fifth of the build.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # A report names files and lines, which is all a sanitizer reads of the
+    # debug information: the full one would cost a fifth of the build.
     add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gline-tables-only>)
-  endif()
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The files left out of the coverage. The list's digest rides in the flags,
     # so that a change to the list compiles everything again.
     set(_ignore ${CMAKE_CURRENT_LIST_DIR}/fuzz_coverage_ignore.txt)

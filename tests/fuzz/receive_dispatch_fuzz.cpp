@@ -110,8 +110,10 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
 
 // What an input allocated goes with it: libFuzzer runs an input again under
 // the leak checker whenever it ends with more allocations than releases.
+// Nor do bytes the program left unread reach the next input.
 void Finish(testing_support::InstalledMachine& pc) {
   pc.machine.serial().Attach(1, std::make_unique<pc::NoDevice>());
+  pc.machine.serial().UartAt(0x3F8)->DiscardBuffered();
   pc.host.Forget();
 }
 

@@ -67,10 +67,13 @@ build-tests: setup-test
 run: build
 	$(BUILD)/bin/palace-rivers
 
+# The sanitized build runs the first build's font and icon generators rather
+# than building its own, and leaves the benchmarks to the first build.
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
-	  -DPALACE_SANITIZE=ON -DPALACE_INSTALL_HEADLESS=ON
+	  -DPALACE_SANITIZE=ON -DPALACE_INSTALL_HEADLESS=ON -DPALACE_TOOLS_FROM=$(abspath $(BUILD))/bin \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$$(nproc)
 

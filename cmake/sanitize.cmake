@@ -14,7 +14,16 @@ if(PALACE_SANITIZE)
   add_compile_options(${_sanitizers})
   add_link_options(${_sanitizers})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # A report names files and lines, which is all a sanitizer reads of the
+    # debug information: the full one would cost a fifth of the build.
+    add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gline-tables-only>)
+    # The files left out of the coverage. The list's digest rides in the flags,
+    # so that a change to the list compiles everything again.
+    set(_ignore ${CMAKE_CURRENT_LIST_DIR}/fuzz_coverage_ignore.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_ignore})
+    file(MD5 ${_ignore} _ignore_digest)
+    add_compile_options(-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${_ignore}
+      -DPALACE_COVERAGE_IGNORED=${_ignore_digest})
     set(PALACE_FUZZ ON)
   endif()
 endif()

@@ -7,6 +7,9 @@
 #include "pc/text_screen.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -169,19 +172,42 @@ std::string TextScreen::RowText(int row, int page) const {
   return text;
 }
 
+namespace {
+
+// A glyph row's eight bits as eight bytes of 0 or 1, the leftmost pixel first.
+constexpr std::array<std::array<uint8_t, 8>, 256> kRowBytes = [] {
+  std::array<std::array<uint8_t, 8>, 256> rows{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < 8; ++x) rows[bits][x] = (bits >> (7 - x)) & 1;
+  }
+  return rows;
+}();
+
+uint64_t Load8(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+}  // namespace
+
+// Eight pixels of a row at a time: every text write asks this of each cell,
+// and a pixel-by-pixel compare cost as much as drawing the glyph.
 bool TextScreen::CellShows(int page, int row, int column, uint8_t code) const {
   const std::vector<uint8_t>& pixels = video_.pixels(page);
   const uint8_t* glyph = GlyphRows(video_.mode(), code);
-  const int lit = video_.mode() == 3 ? 1 : TextForeground(video_.mode());
+  const auto lit = static_cast<uint8_t>(video_.mode() == 3 ? 1 : TextForeground(video_.mode()));
   const bool extendsRight = code >= 0xC0 && code <= 0xDF;
   const int left = (column - 1) * cellWidth_;
   const int top = (row - 1) * cellHeight_;
   for (int y = 0; y < cellHeight_ && top + y < video_.height(); ++y) {
-    for (int x = 0; x < cellWidth_; ++x) {
-      const bool on =
-          x < 8 ? (glyph[y] & (0x80 >> x)) != 0 : x == 8 && extendsRight && (glyph[y] & 0x01) != 0;
-      const uint8_t pixel = pixels[static_cast<std::size_t>(top + y) * video_.width() + left + x];
-      if (pixel != (on ? lit : 0)) return false;
+    const uint8_t* pixel =
+        pixels.data() + static_cast<std::size_t>(top + y) * video_.width() + left;
+    // Each byte 0 or 1 times `lit`: no byte carries into the next.
+    if (Load8(pixel) != Load8(kRowBytes[glyph[y]].data()) * lit) return false;
+    if (cellWidth_ > 8) {
+      const bool on = extendsRight && (glyph[y] & 0x01) != 0;
+      if (pixel[8] != (on ? lit : 0)) return false;
     }
   }
   return true;

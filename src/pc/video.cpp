@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -314,7 +315,8 @@ const std::array<uint32_t, 16>& Video::palette() const {
 }
 
 void Video::Clear() {
-  std::fill(pages_[0].begin(), pages_[0].end(), 0);
+  // One memset: an element loop costs a checked store a pixel under the sanitizers.
+  std::memset(pages_[0].data(), 0, pages_[0].size());
   Changed(Screen(), true);
 }
 
@@ -399,41 +401,37 @@ void Video::Paint(int x, int y, int fill, int border) {
   const uint8_t borderColour = StoredColour(mode_, border);
   const auto at = [&](int px, int py) { return static_cast<size_t>(py) * width_ + px; };
   if (pixels[at(x, y)] == borderColour) return;
-  // Scanline fill with an explicit stack. A pixel painted by this fill
-  // carries its number in `paintMarks_`, so that a fill colour already on the
-  // screen does not stop the fill; the marks are kept from fill to fill, as
-  // clearing a whole screen of them for each small fill (a piece's disc) was
-  // most of a full redraw's cost.
-  if (paintMarks_.size() != pixels.size() || ++paintNumber_ == 0) {
+  // Scanline fill with an explicit stack. The marks tell painted pixels, so
+  // that a fill colour already on the screen does not stop the fill.
+  if (paintMarks_.size() != pixels.size() || ++paintStamp_ == 0) {
     paintMarks_.assign(pixels.size(), 0);
-    paintNumber_ = 1;
+    paintStamp_ = 1;
   }
-  uint8_t* seen = paintMarks_.data();
-  const uint8_t mark = paintNumber_;
-  const auto open = [&](int px, int py) {
-    return seen[at(px, py)] != mark && pixels[at(px, py)] != borderColour;
-  };
+  const uint16_t stamp = paintStamp_;
   std::vector<std::pair<int, int>> pending{{x, y}};
   PixelRect painted;
   while (!pending.empty()) {
     const auto [sx, sy] = pending.back();
     pending.pop_back();
-    if (!open(sx, sy)) continue;
+    uint8_t* row = pixels.data() + at(0, sy);
+    uint16_t* marks = paintMarks_.data() + at(0, sy);
+    const auto open = [&](int px) { return marks[px] != stamp && row[px] != borderColour; };
+    if (!open(sx)) continue;
     int left = sx;
-    while (left > 0 && open(left - 1, sy)) --left;
+    while (left > 0 && open(left - 1)) --left;
     int right = sx;
-    while (right < width_ - 1 && open(right + 1, sy)) ++right;
-    std::fill_n(pixels.data() + at(left, sy), right - left + 1, fillColour);
-    std::fill_n(seen + at(left, sy), right - left + 1, mark);
+    while (right < width_ - 1 && open(right + 1)) ++right;
+    std::fill(row + left, row + right + 1, fillColour);
+    std::fill(marks + left, marks + right + 1, stamp);
     painted.Include(PixelRect{left, sy, right + 1, sy + 1});
     // One seed for each run of open pixels above and below the span.
     for (const int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= height_) continue;
-      const uint8_t* row = pixels.data() + at(0, ny);
-      const uint8_t* rowSeen = seen + at(0, ny);
+      const uint8_t* nextRow = pixels.data() + at(0, ny);
+      const uint16_t* nextMarks = paintMarks_.data() + at(0, ny);
       bool inRun = false;
       for (int px = left; px <= right; ++px) {
-        const bool isOpen = rowSeen[px] != mark && row[px] != borderColour;
+        const bool isOpen = nextMarks[px] != stamp && nextRow[px] != borderColour;
         if (isOpen && !inRun) pending.emplace_back(px, ny);
         inRun = isOpen;
       }

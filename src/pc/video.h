@@ -130,11 +130,14 @@ class Video {
   int width_ = 720;
   int height_ = 400;
   std::vector<std::vector<uint8_t>> pages_;
+  // PAINT's marks of the pixels it painted, one per pixel of page 0, kept
+  // from fill to fill: a pixel is marked when it holds the current fill's
+  // stamp, so that a fill costs what it paints, not a screen's worth of
+  // clearing (nor an allocation).
+  std::vector<uint16_t> paintMarks_;
+  uint16_t paintStamp_ = 0;
   uint64_t frameCounter_ = 0;
   ChangedAreas changedAreas_{};
-  // Paint's marks of the pixels it has painted, by the number of the fill.
-  std::vector<uint8_t> paintMarks_;
-  uint8_t paintNumber_ = 0;
   GraphicsObserver* observer_ = nullptr;
 };
 

@@ -13,6 +13,7 @@ if(PALACE_FUZZ)
   set(_fuzz_dir ${CMAKE_CURRENT_LIST_DIR}/../fuzz)
   set(_fuzz_targets
     "game_file_fuzz|${CMAKE_CURRENT_LIST_DIR}/../fixtures/games|65536"
+    "game_file_program_fuzz|${CMAKE_CURRENT_LIST_DIR}/../fixtures/games|65536"
     "script_fuzz|${_fuzz_dir}/script_seeds|65536"
     "hayes_fuzz|${_fuzz_dir}/hayes_seeds|2048|-dict=${_fuzz_dir}/hayes.dict"
     "receive_dispatch_fuzz|${_fuzz_dir}/dispatch_seeds|8192")

@@ -2,115 +2,63 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Fuzz target for game files. The reader: any bytes are either refused with no
-// moves, or accepted as well-formed records that fit the move list and read
-// back the same after being written. The S and L commands, for one input in
-// eight (by its length, so that a finding replays; a whole run of the program
-// costs what thousands of parses do): the same bytes as a file in the current
-// folder are loaded with L and the game saved with S; the saved file holds the
-// accepted moves, or no moves when the file was refused, and the program ends
-// normally.
-
-#include <unistd.h>
+// Fuzz target for game files, in-process (game_file_checks.h says what holds).
+// Every input goes through the reader, then through the L and S commands
+// themselves on a machine put back between inputs (fuzz_machine.h): the
+// bytes as a file in the current folder are loaded, any notice is answered
+// with a key, and the game is saved to the proposed name. The machine shows
+// the Hercules card's two pages, on which the dialog keeps the board by a
+// page copy, as the program does on such a card: in mode 12 each notice and
+// each save would cost a full redraw. game_file_program_fuzz runs the same
+// commands through the whole program.
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include "frame/program.h"
-#include "host/headless/headless_run.h"
-#include "rules/game_file_format.h"
-#include "support/program_memory.h"
+#include "fuzz/fuzz_machine.h"
+#include "fuzz/game_file_checks.h"
+#include "pc/program_stop.h"
+#include "play/game_file_dialog.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+constexpr int kHerculesMode = 3;
 
-bool SameMoves(const std::vector<MoveRecord>& written, const std::vector<MoveRecord>& read) {
-  if (written.size() != read.size()) return false;
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    // The sixth character, the captured piece, is not stored in the file.
-    if (written[i].substr(0, 5) != read[i].substr(0, 5) || read[i][5] != ' ') return false;
+// Keys the command reads, one for each wait for a key. A command that waits
+// for more switches the machine off, which traps.
+void Type(testing_support::TestHost& host, std::string_view keys) {
+  for (const char key : keys) {
+    host.Then([key](pc::Machine& machine) { machine.PressKey(static_cast<uint8_t>(key), 0); });
   }
-  return true;
 }
 
-void CheckReader(std::span<const uint8_t> bytes, GameFileContents& contents) {
-  contents = ParseGameFile(BytesSource(bytes));
-  if (contents.problem != GameFileProblem::None) {
-    if (!contents.moves.empty()) __builtin_trap();
-    return;
-  }
-  if (contents.moves.size() > static_cast<std::size_t>(kMostMoves)) __builtin_trap();
-  for (const MoveRecord& record : contents.moves) {
-    if (!IsWellFormedRecord(record)) __builtin_trap();
-  }
-  const std::string text = GameFileText(contents.moves);
-  const std::vector<uint8_t> again(text.begin(), text.end());
-  const GameFileContents reread = ParseGameFile(BytesSource(again));
-  if (reread.problem != GameFileProblem::None || !SameMoves(contents.moves, reread.moves)) {
+void CheckCommands(std::span<const uint8_t> bytes, const GameFileContents& contents) {
+  const std::filesystem::path& folder = fuzz_support::GameFolder(bytes);
+  static fuzz_support::FuzzMachine machine(folder, kHerculesMode);
+  testing_support::InstalledMachine& pc = machine.Restart();
+  try {
+    // The name, then a key for the notice a refusal shows.
+    Type(pc.host, "GAME.SGF\r ");
+    LoadGame();
+    pc.host.Forget();
+    // The proposed name.
+    Type(pc.host, "\r");
+    SaveGame();
+  } catch (const pc::PowerOff&) {
     __builtin_trap();
   }
-}
-
-// One folder for the whole run, emptied before each input.
-const fs::path& WorkFolder() {
-  static const fs::path folder = [] {
-    fs::path made = fs::temp_directory_path() / ("palace_fuzz_" + std::to_string(::getpid()));
-    fs::create_directories(made);
-    return made;
-  }();
-  return folder;
-}
-
-fs::path ProgramFolder() {
-  return fs::read_symlink("/proc/self/exe").parent_path();
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// L on the file, a key for the notice a refusal shows ("R" is no command
-// when there is none), S to the proposed name, then Quit.
-void CheckDialog(std::span<const uint8_t> bytes, const GameFileContents& contents) {
-  const fs::path& folder = WorkFolder();
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) fs::remove(entry);
-  std::ofstream(folder / "GAME.SGF", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  headless::RunOptions options;
-  options.workFolder = folder;
-  options.programFolder = ProgramFolder();
-  std::ostringstream out;
-  options.standardOutput = &out;
-  options.keepPictures = false;
-  ResetProgramMemory();
-  const headless::RunResult result = headless::RunHeadless(
-      "key l\ntype GAME.SGF\nkey Enter\nkey r\nkey s\nkey Enter\nkey q\nkey y\n", options,
-      RunProgram);
-  if (result.status != 0) __builtin_trap();
-  const bool accepted = contents.problem == GameFileProblem::None;
-  const std::string saved = ReadAll(folder / DefaultFileName(0));
-  if (saved != GameFileText(accepted ? contents.moves : std::vector<MoveRecord>{})) {
-    __builtin_trap();
-  }
+  // What the input allocated goes with it (libFuzzer runs an input that ends
+  // with more allocations than releases again under the leak checker).
+  pc.host.Forget();
+  fuzz_support::CheckSaved(folder, contents);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  GameFileContents contents;
-  CheckReader(bytes, contents);
-  constexpr std::size_t kDialogEvery = 8;
-  if (size % kDialogEvery == 0) CheckDialog(bytes, contents);
+  CheckCommands(bytes, fuzz_support::CheckReader(bytes));
   return 0;
 }

@@ -7,7 +7,8 @@
 // its slots, the end marker stands where NextMoveIndex says, the counters
 // agree, the message position stays in the message area, and the only way the
 // program stops is "Big Problem!!!". The take-backs and new games asked for
-// are carried out as the main loop carries them out.
+// are carried out as the main loop carries them out. Each input starts from a
+// started program on a machine put back between inputs (fuzz/fuzz_machine.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "display/board_drawing.h"
 #include "display/geometry.h"
 #include "display/pieces.h"
+#include "fuzz/fuzz_machine.h"
 #include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
@@ -27,6 +29,7 @@
 #include "mouse/mouse.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/serial/no_device.h"
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
 #include "play/menu.h"
@@ -56,19 +59,10 @@ void CheckGame() {
   Check(OnBoard(PlayState.cursor.file, PlayState.cursor.rank));
 }
 
+// This side plays Red, its cursor in the middle of the board.
 void StartGame() {
-  for (MoveRecord& slot : MoveList) slot.clear();
-  NextMoveIndex = 1;
-  MoveList[1] = kEndMarker;
-  MovesPlayed = 0;
-  TakeBackFloor = 0;
-  ClearBoard();
-  SetUpInitialPosition();
-  PlayState = PlayStateRecord{};
   PlayState.cursor = {5, 5};
   PlayState.localColour = "R";
-  LinkProtocol = LinkProtocolMemory{};
-  LinkText = LinkTextMemory{};
 }
 
 // What one input does: the bytes arrive as fast as the program makes room.
@@ -138,29 +132,20 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
   LinkUp = false;
 }
 
-testing_support::InstalledMachine& Machine() {
-  static testing_support::InstalledMachine* pc = [] {
-    // The piece pictures come from the build's program folder.
-    auto* installed = new testing_support::InstalledMachine(
-        {}, std::filesystem::temp_directory_path(), PALACE_BIN_DIR);
-    pc::Screen(12);
-    VideoMode = 12;
-    LineEnd = "\r\n";
-    ComputeScreenGeometry(12);
-    FillPixelTables();
-    CreatePieceImages();
-    LoadPieceImages();
-    MousePresent = MouseReset() == -1;
-    RedrawScreen();
-    return installed;
-  }();
-  return *pc;
+// What an input allocated goes with it: libFuzzer runs an input again under
+// the leak checker whenever it ends with more allocations than releases.
+// Nor do bytes the program left unread reach the next input.
+void Finish(testing_support::InstalledMachine& pc) {
+  pc.machine.serial().Attach(1, std::make_unique<pc::NoDevice>());
+  pc.machine.serial().UartAt(0x3F8)->DiscardBuffered();
+  pc.host.Forget();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  testing_support::InstalledMachine& pc = Machine();
+  static fuzz_support::FuzzMachine machine(std::filesystem::temp_directory_path());
+  testing_support::InstalledMachine& pc = machine.Restart();
   StartGame();
   try {
     Run(pc, std::string(reinterpret_cast<const char*>(data), size));
@@ -170,5 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ClosePort();
     pc.host.WhileWaiting(nullptr);
   }
+  Finish(pc);
   return 0;
 }

@@ -48,6 +48,14 @@ class TestHost : public pc::Host {
   // Runs at every timed wait, before the time moves on (a device that sends
   // more while the program waits for it).
   void WhileWaiting(std::function<void()> action) { whileWaiting_ = std::move(action); }
+  // Drops the queued inputs, the notes logged and the action at waits (one
+  // machine used for one case after another).
+  void Forget() {
+    inputs_.clear();
+    notes_.clear();
+    notes_.shrink_to_fit();
+    whileWaiting_ = nullptr;
+  }
 
   double NowMs() override { return nowMs_; }
   // Time that passes while an input is taken (a far side that stalls).

@@ -407,14 +407,14 @@ void Video::Paint(int x, int y, int fill, int border) {
     paintMarks_.assign(pixels.size(), 0);
     paintStamp_ = 1;
   }
-  const uint16_t stamp = paintStamp_;
+  const uint8_t stamp = paintStamp_;
   std::vector<std::pair<int, int>> pending{{x, y}};
   PixelRect painted;
   while (!pending.empty()) {
     const auto [sx, sy] = pending.back();
     pending.pop_back();
     uint8_t* row = pixels.data() + at(0, sy);
-    uint16_t* marks = paintMarks_.data() + at(0, sy);
+    uint8_t* marks = paintMarks_.data() + at(0, sy);
     const auto open = [&](int px) { return marks[px] != stamp && row[px] != borderColour; };
     if (!open(sx)) continue;
     int left = sx;
@@ -428,7 +428,7 @@ void Video::Paint(int x, int y, int fill, int border) {
     for (const int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= height_) continue;
       const uint8_t* nextRow = pixels.data() + at(0, ny);
-      const uint16_t* nextMarks = paintMarks_.data() + at(0, ny);
+      const uint8_t* nextMarks = paintMarks_.data() + at(0, ny);
       bool inRun = false;
       for (int px = left; px <= right; ++px) {
         const bool isOpen = nextMarks[px] != stamp && nextRow[px] != borderColour;

@@ -134,8 +134,8 @@ class Video {
   // from fill to fill: a pixel is marked when it holds the current fill's
   // stamp, so that a fill costs what it paints, not a screen's worth of
   // clearing (nor an allocation).
-  std::vector<uint16_t> paintMarks_;
-  uint16_t paintStamp_ = 0;
+  std::vector<uint8_t> paintMarks_;
+  uint8_t paintStamp_ = 0;
   uint64_t frameCounter_ = 0;
   ChangedAreas changedAreas_{};
   GraphicsObserver* observer_ = nullptr;

@@ -228,6 +228,19 @@ TEST(VideoPaint, StopsAtTheBorderColour) {
   EXPECT_EQ(video.Point(201, 125), 0);
 }
 
+// The marks of painted pixels are kept from fill to fill and numbered; when
+// the numbers run out they start again, and no fill may then take an old mark
+// for its own (it would stop short of the pixels an earlier fill marked).
+TEST(VideoPaint, EveryFillPaintsWholeAfterTheMarksStartAgain) {
+  pc::Video video = InMode(12);
+  video.Box(100, 100, 200, 150, 15);
+  for (int fill = 0; fill < 600; ++fill) {
+    const int colour = 1 + fill % 2;
+    video.Paint(150, 125, colour, 15);
+    ASSERT_EQ(CountColour(video, colour), 99 * 49) << "fill " << fill;
+  }
+}
+
 TEST(VideoPaint, StopsAtTheScreenEdge) {
   pc::Video video = InMode(12);
   video.Box(100, 100, 200, 150, 15);

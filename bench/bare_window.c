@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* The bare SDL2 window the window benchmark measures the game against: the
  * same library, driver and surface as the game (no renderer), one window
  * titled "Palace Rivers" (640 x 480, or WIDTH HEIGHT from the command line,

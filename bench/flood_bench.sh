@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A far end floods the desktop binary's message area with text for 60 s
 # (bench/flood_peer.py on its null-modem cable, as fast as the copy takes
 # it) while arrow keys are pressed in its window, one every 250 ms; prints:

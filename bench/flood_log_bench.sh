@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The headless binary's memory while its port log grows: a copy that has
 # opened its port awaits, one after the other, the marks that follow each
 # MiB of BENCH_LOG_MB (47) MiB of text from bench/flood_peer.py, which pauses

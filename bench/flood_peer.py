@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The far end of a text flood, for bench/flood_bench.sh.
 
     bench/flood_peer.py HOST:PORT SECONDS [--bytes N] [--pause-ms MS] [--mark TEXT]

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* Times the game's answer to keys while text floods its message area:
  *   flood_timing key-answer SECONDS INTERVAL_MS
  *       presses Right and Left by turns in the window titled "Palace Rivers",

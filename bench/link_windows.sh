@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The link's own share of a move, with two real copies of the game in two
 # windows side by side under one virtual X server, joined by a null-modem
 # cable over loopback TCP, or by two modems (one answers, one dials): a click

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The game's window side by side with a bare SDL2 window (bench/bare_window.c)
 # and XBoard in xiangqi mode, in one run under one virtual X server, the three
 # interleaved round by round so that the machine's load falls on all alike:

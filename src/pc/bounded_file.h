@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reading a small text file the user names (a script, a phonebook): only a
 // regular file, opened without waiting (a FIFO without a writer or a device

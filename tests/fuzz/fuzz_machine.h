@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The machine an in-process fuzz target runs its inputs on, one after another
 // in the fuzzer's own process: each input starts from a started program's

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What both game-file fuzz targets check. The reader: any bytes are either
 // refused with no moves, or accepted as well-formed records that fit the move

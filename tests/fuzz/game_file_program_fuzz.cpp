@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for game files through the whole program, for one input in
 // eight (by its length, so that a finding replays): the bytes as a file in
 // the current folder are loaded with L and the game saved with S, through the

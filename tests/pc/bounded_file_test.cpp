@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reading of small files the user names, and the quoting of their values
 // in messages: what a script and the modem's phonebook are read through.
 

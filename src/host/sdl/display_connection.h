@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The descriptor of the window's X connection, for a wait that polls it
 // itself; apart from the host, as Xlib's macros (Status, None, ...) would

@@ -21,6 +21,8 @@ namespace {
 // clock forever) is given the next line of the script after this much
 // machine time, as a person would not wait for it either.
 constexpr double kPatienceMs = 60000;
+// How long a followed feed is left without a look while nothing happens.
+constexpr double kFeedLookMs = 1000;
 // How long an await waits in real time for what it names.
 constexpr auto kAwaitLimit = std::chrono::seconds(10);
 
@@ -56,6 +58,11 @@ void HeadlessHost::Attach(pc::Machine& machine) {
   }
 }
 
+void HeadlessHost::Follow(StepFeed& feed) {
+  feed_ = &feed;
+  feed.OnArrival([this] { Wake(); });
+}
+
 void HeadlessHost::Wake() {
   {
     std::lock_guard lock(wakeMutex_);
@@ -70,7 +77,8 @@ bool HeadlessHost::TakeWoken() {
 }
 
 bool HeadlessHost::RealTime() const {
-  return await_.has_value() || (machine_ != nullptr && machine_->serial().TalksToOutside());
+  return await_.has_value() || feed_ != nullptr ||
+         (machine_ != nullptr && machine_->serial().TalksToOutside());
 }
 
 double HeadlessHost::PassTime(double untilMs) {
@@ -190,8 +198,16 @@ bool HeadlessHost::RunWaitStep(const Step& step, std::optional<double> devicesDe
   return false;
 }
 
+// True when the feed has brought steps to run.
+bool HeadlessHost::TakeFedSteps() {
+  if (feed_ == nullptr || feedEnded_) return false;
+  const std::size_t before = steps_.size();
+  feedEnded_ = !feed_->Take(steps_);
+  return steps_.size() > before;
+}
+
 void HeadlessHost::RunScriptToNextInput(std::optional<double> devicesDeadlineMs) {
-  while (nextStep_ < steps_.size()) {
+  while (nextStep_ < steps_.size() || TakeFedSteps()) {
     const Step& step = steps_[nextStep_++];
     switch (step.kind) {
       case StepKind::Key:
@@ -233,6 +249,11 @@ void HeadlessHost::RunScriptToNextInput(std::optional<double> devicesDeadlineMs)
         if (IsSerialInput(step.serial)) return;
         break;
     }
+  }
+  if (feed_ != nullptr && !feedEnded_) {
+    // Nothing to do until the next line, a byte or the devices' deadline.
+    PassTime(devicesDeadlineMs.value_or(nowMs_ + kFeedLookMs));
+    return;
   }
   poweredOff_ = true;
   throw pc::PowerOff{};

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     }
     ++settings.seed;
   } while (std::chrono::steady_clock::now() < end);
-  std::cout << "seeds " << firstSeed << "-" << settings.seed - 1 << "\n" << figures.Report();
+  std::cout << "seeds: " << firstSeed << "-" << settings.seed - 1 << "\n" << figures.Report();
   std::error_code ignored;
   if (std::getenv("PALACE_KEEP_RUNS") == nullptr)
     std::filesystem::remove_all(settings.work, ignored);

@@ -725,17 +725,25 @@ void SoakFigures::Add(const SoakFigures& other) {
   findings.insert(findings.end(), other.findings.begin(), other.findings.end());
 }
 
+// One figure a line, "name: value", so that runs in parallel add up with awk.
 std::string SoakFigures::Report() const {
   std::ostringstream text;
-  text << "games " << games << "\nactions " << actions << "\nfaults injected: delays " << delays
-       << ", stalls " << stalls << ", cuts " << cuts << "\nstalls survived " << stallsSurvived
-       << "\ncuts survived " << cutsSurvived << "\nboards that differed " << boardsDiffered
-       << "\nbytes lost " << bytesLost << "\nmessages that never crossed " << messagesMissing
-       << "\ncopies stopped " << copiesStopped << "\n";
-  if (sameInstantTries > 0) {
-    text << "same instant: " << sameInstantSplits << " splits in " << sameInstantTries
-         << " crossings\n";
-  }
+  const std::pair<const char*, long> figures[] = {
+      {"games", games},
+      {"actions", actions},
+      {"delays", delays},
+      {"stalls", stalls},
+      {"cuts", cuts},
+      {"stalls survived", stallsSurvived},
+      {"cuts survived", cutsSurvived},
+      {"boards that differed", boardsDiffered},
+      {"bytes lost", bytesLost},
+      {"messages that never crossed", messagesMissing},
+      {"copies stopped", copiesStopped},
+      {"same-instant crossings", sameInstantTries},
+      {"same-instant splits", sameInstantSplits},
+  };
+  for (const auto& [name, value] : figures) text << name << ": " << value << "\n";
   for (const std::string& finding : findings) text << "finding: " << finding << "\n";
   return text.str();
 }

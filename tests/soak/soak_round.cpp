@@ -230,7 +230,9 @@ void Round::StartPair() {
   saved_[kRed].clear();
   saved_[kGreen].clear();
   deck_.clear();
-  for (const auto& entry : kActions) deck_.push_back(entry.action);
+  if (!settings_.sameInstant) {
+    for (const auto& entry : kActions) deck_.push_back(entry.action);
+  }
   std::shuffle(deck_.begin(), deck_.end(), random_);
   Connect();
   Say("pair " + std::to_string(pairNumber_) + " connected");

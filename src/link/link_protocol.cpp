@@ -111,29 +111,39 @@ bool IsDigit(int byte) {
   return byte >= '0' && byte <= '9';
 }
 
+// The most digits a count has: a game holds at most 677 moves.
+constexpr int kCountDigits = 3;
+
+enum class GameRead { kWhole, kNoEndMarker, kCountTooLong, kCutShort };
+
 // The count: the blank, then digits up to the first byte that is not one,
-// which is handed back as the first byte of record 1. A count that starts
-// with 0 is complete there: the end marker follows at once.
-std::optional<int> ReadCount(int& count) {
-  if (!ReadLinkByte()) return std::nullopt;
+// which is handed back in `first` as the first byte of record 1. A count that
+// starts with 0 is complete there: the end marker follows at once. A fourth
+// digit is no count of a game, and ends the read at once (a far end that
+// sends digits for ever would otherwise hold this side).
+GameRead ReadCount(int& count, int& first) {
+  if (!ReadLinkByte()) return GameRead::kCutShort;
   count = 0;
   for (int digits = 0;; ++digits) {
     const std::optional<int> byte = ReadLinkByte();
-    if (!byte || !IsDigit(*byte)) return byte;
-    if (digits == 1 && count == 0) return byte;
-    if (count <= kMoveSlots) count = count * 10 + (*byte - '0');
+    if (!byte) return GameRead::kCutShort;
+    if (!IsDigit(*byte) || (digits == 1 && count == 0)) {
+      first = *byte;
+      return GameRead::kWhole;
+    }
+    if (digits == kCountDigits) return GameRead::kCountTooLong;
+    count = count * 10 + (*byte - '0');
   }
 }
 
-enum class GameRead { kWhole, kNoEndMarker, kCutShort };
-
 // Records into slots 1, 2, ... until the end marker, but no more than 677.
 GameRead ReadGame(ReceivedGame& game) {
-  std::optional<int> first = ReadCount(game.count);
-  if (!first) return GameRead::kCutShort;
+  int first = 0;
+  const GameRead count = ReadCount(game.count, first);
+  if (count != GameRead::kWhole) return count;
   for (int slot = 1; slot <= kMoveSlots; ++slot) {
     const std::optional<MoveRecord> record =
-        ReadRecord(slot == 1 ? MoveRecord(1, static_cast<char>(*first)) : MoveRecord{});
+        ReadRecord(slot == 1 ? MoveRecord(1, static_cast<char>(first)) : MoveRecord{});
     if (!record) return GameRead::kCutShort;
     game.slots[slot] = *record;
     if (*record == kEndMarker) {
@@ -158,7 +168,7 @@ void ReceiveGame() {
   ReceivedGame game;
   const GameRead read = ReadGame(game);
   if (read == GameRead::kCutShort) return;  // the wait has told already
-  if (read == GameRead::kNoEndMarker || !IsWholeGame(game)) return ShowTransmitError();
+  if (read != GameRead::kWhole || !IsWholeGame(game)) return ShowTransmitError();
   for (int slot = 1; slot <= kMoveSlots; ++slot) {
     MoveList[slot] = slot <= game.endSlot ? game.slots[slot] : MoveRecord{};
   }

@@ -51,6 +51,20 @@ void Machine::EmptyPoll(int source) {
   emptyPolls_.insert(source);
 }
 
+void Machine::EmptyKeyPoll() {
+  if (host_.NowMs() - hostSeenMs_ >= kBusyLookMs) HostWait(host_.NowMs(), false);
+  EmptyPoll(kKeyboardPoll);
+}
+
+void Machine::HostWait(std::optional<double> deadlineMs, bool forInput) {
+  if (forInput) {
+    host_.WaitForInput(deadlineMs);
+  } else {
+    host_.Wait(deadlineMs);
+  }
+  hostSeenMs_ = host_.NowMs();
+}
+
 void Machine::PollAnswered(int source, int answer, bool loopPoll) {
   auto [it, first] = lastAnswers_.try_emplace(source, answer);
   if (!first && it->second != answer) {
@@ -78,9 +92,9 @@ std::optional<double> Earliest(std::optional<double> a, std::optional<double> b)
 void Machine::Idle() {
   PumpDevices();
   if (clockRead_) {
-    host_.Wait(Earliest(NextTickMs(host_.NowMs()), DevicesDeadlineMs()));
+    HostWait(Earliest(NextTickMs(host_.NowMs()), DevicesDeadlineMs()), false);
   } else {
-    host_.WaitForInput(DevicesDeadlineMs());
+    HostWait(DevicesDeadlineMs(), true);
   }
   clockRead_ = false;
   PumpDevices();
@@ -88,13 +102,13 @@ void Machine::Idle() {
 
 void Machine::WaitForEvent() {
   PumpDevices();
-  host_.WaitForInput(DevicesDeadlineMs());
+  HostWait(DevicesDeadlineMs(), true);
   PumpDevices();
 }
 
 void Machine::WaitUntil(double ms) {
   while (host_.NowMs() < ms) {
-    host_.Wait(Earliest(ms, DevicesDeadlineMs()));
+    HostWait(Earliest(ms, DevicesDeadlineMs()), false);
     PumpDevices();
   }
 }

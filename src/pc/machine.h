@@ -64,7 +64,13 @@ class Machine {
   // for the next event or device deadline, or for the next clock tick when
   // it read the clock in the meantime.
   void EmptyPoll(int source);
-  void EmptyKeyPoll() { EmptyPoll(kKeyboardPoll); }
+  // A keyboard poll that found nothing. A program that something else keeps
+  // busy (a flood of text from the link: its polls never find nothing twice)
+  // still lets the host in every kBusyLookMs of host time, as a PC's keyboard
+  // interrupt comes whatever the program does: the host delivers the input
+  // it holds and shows a changed frame, without waiting.
+  void EmptyKeyPoll();
+  static constexpr double kBusyLookMs = 10;
   // A poll found something (a key, a click, a serial byte), or the program
   // acted (wrote a port).
   void Progress() { emptyPolls_.clear(); }
@@ -102,12 +108,15 @@ class Machine {
   MouseDriver mouse_;
   std::unique_ptr<SerialPorts> serial_;
   void Idle();
+  // Waits on the host (through the one place that notes when it last did).
+  void HostWait(std::optional<double> deadlineMs, bool forInput);
   std::optional<double> DevicesDeadlineMs();
 
   std::set<int> emptyPolls_ = {kKeyboardPoll};  // polls that found nothing since the last find
   std::map<int, int> lastAnswers_;
   MouseRegisters lastMouseStatus_{-1, -1, -1, -1};
   bool clockRead_ = false;
+  double hostSeenMs_ = 0;  // host time when a wait on the host last ended
   double soundBusyUntilMs_ = 0;
 };
 

@@ -534,3 +534,29 @@ TEST_F(TwoMachinesTest, AGameOverTheNullModemCable) {
 }
 
 }  // namespace
+
+// Waits with a call up always end: two copies on the cable let time pass in
+// 200 script waits of different lengths each, while the link test's text
+// (with its pause of three seconds) crosses between them. A wait that stops
+// moving holds its copy until it is killed.
+TEST_F(TwoMachinesTest, TwoHundredWaitsWithACallUpAllEnd) {
+  Scripts s;
+  s.green.Line("serial COM1 address listen.addr");
+  s.red.SetUp("r");  // on the cable, red's port open is green's carrier
+  s.green.AwaitCarrier(true).SetUp("g");
+  GreenSays(s, "hello");
+  s.green.Key("1");
+  for (int i = 0; i < 200; ++i) {
+    const std::string wait = "wait " + std::to_string(1 + (i * 37) % 23);
+    s.red.Line(wait);
+    s.green.Line(wait);
+  }
+  s.green.Await("then it works.");
+  s.red.Line("text red_done.txt");
+  s.green.Line("text green_done.txt");
+  const auto [red, green] = StartBoth(Line::kCable, s);
+  EXPECT_EQ(Finish(green, std::chrono::seconds(60)), 3) << Output(folder_ / "green");
+  EXPECT_EQ(Finish(red, std::chrono::seconds(10)), 3) << Output(folder_ / "red");
+  EXPECT_TRUE(fs::exists(Red("red_done.txt")));
+  EXPECT_TRUE(fs::exists(Green("green_done.txt")));
+}

@@ -119,6 +119,27 @@ TEST_F(HeadlessRunTest, WaitLetsMachineTimePassAndSoundsAreLogged) {
   ASSERT_EQ(result.notes.size(), 3u);
 }
 
+// A beep leaves the clock between two milliseconds (a tone is half a tick);
+// every wait after it still passes exactly its own time, and ends.
+TEST_F(HeadlessRunTest, WaitsFromAClockBetweenMillisecondsPassExactlyTheirTime) {
+  std::string script = "key a\n";
+  int totalMs = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int ms = 1 + (i * 37) % 23;
+    script += "wait " + std::to_string(ms) + "\n";
+    totalMs += ms;
+  }
+  script += "key b\nkey Esc\n";
+  RunResult result = Run(script, [] {
+    while (pc::WaitKey() != "\x1B") pc::Sound(440, 0.5);
+    return 0;
+  });
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(result.notes.size(), 2u);
+  EXPECT_NEAR(result.notes[1].startMs, result.notes[0].startMs + result.notes[0].lengthMs + totalMs,
+              0.001);
+}
+
 TEST_F(HeadlessRunTest, ATimedPauseRunsOutInMachineTimeBeforeTheNextLine) {
   RunResult result = Run("key x\nkey Esc\n", [] {
     pc::Screen(12);

@@ -142,6 +142,40 @@ TEST_F(SerialLinkScriptTest, AScriptAnswersACallAndTalksToTheFarEnd) {
   EXPECT_NE(receivedText.str().find("NO CARRIER"), std::string::npos) << receivedText.str();
 }
 
+// Awaits read on from where the last one matched, and find a text that
+// comes in pieces between two of their looks at the log.
+TEST_F(SerialLinkScriptTest, AwaitsFindTextsThatComeInPiecesOneAfterTheOther) {
+  std::future<RunResult> run = Start(
+      "type ATS0=1\n"
+      "key Enter\n"
+      "serial COM1 await OK\n"
+      "serial COM1 address address.txt\n"
+      "serial COM1 await-carrier on\n"
+      "serial COM1 await first\n"
+      "serial COM1 await first\n"
+      "serial COM1 await first\n"
+      "serial COM1 address second.txt\n"
+      "serial COM1 await first\n"
+      "serial COM1 address third.txt\n"
+      "key Esc\n");
+  const std::string address = AwaitFile("address.txt");
+  ASSERT_TRUE(address.starts_with("127.0.0.1:")) << address;
+  const int peer = Connect(address);
+  ASSERT_GE(peer, 0);
+  for (const std::string piece : {"..fi", "rst..f", "i", "rst.first", ".fir"}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(send(peer, piece.data(), piece.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(piece.size()));
+  }
+  EXPECT_EQ(AwaitFile("second.txt"), address) << "three awaits met by three texts";
+  EXPECT_FALSE(fs::exists(folder_ / "third.txt")) << "a fourth await met by the third text";
+  ASSERT_EQ(send(peer, "st", 2, MSG_NOSIGNAL), 2);
+  EXPECT_EQ(AwaitFile("third.txt"), address);
+  close(peer);
+  const RunResult result = run.get();
+  EXPECT_EQ(result.status, 5) << result.errorOutput;
+}
+
 TEST_F(SerialLinkScriptTest, AnAwaitThatIsNotMetStopsTheRunSayingWhatArrived) {
   const RunResult result =
       RunHeadless("type AT\nkey Enter\nserial COM1 await NEVER\nkey Esc\n", options_, Terminal);

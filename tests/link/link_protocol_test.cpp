@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "display/message_area.h"
@@ -263,6 +264,44 @@ TEST_F(LinkTest, ADamagedTransferIsATransmitErrorAndChangesNothing) {
     EXPECT_EQ(TakeBackFloor, 12);
     host().WhileWaiting(nullptr);
     FlushInput();
+  }
+}
+
+// The count takes at most the three digits of 677, the most moves a game
+// holds: a fourth is a "Transmit Error" at once, also when the digits come
+// one every 4 s (which no wait for a late byte would ever end), and the
+// rest is thrown away.
+TEST_F(LinkTest, AFourthDigitOfTheCountIsATransmitError) {
+  struct Case {
+    const char* name;
+    std::string first;  // sent at once
+    int slowDigits;     // then one digit every 4 s
+  };
+  const Case cases[] = {{"four digits at once", "\x85 6770Eajah 999999", 0},
+                        {"a digit every 4 s", "\x85 ", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadTwelveMoves();
+    MovesPlayed = 12;
+    ClearMessageArea();
+    auto sent = std::make_shared<int>(0);
+    auto lastMs = std::make_shared<double>(machine().NowMs());
+    host().WhileWaiting([&, sent, lastMs] {
+      if (*sent == c.slowDigits || machine().NowMs() - *lastMs < 4000) return;
+      other->Send(std::string(1, static_cast<char>('1' + *sent % 9)));
+      ++*sent;
+      *lastMs = machine().NowMs();
+    });
+    const double startMs = machine().NowMs();
+    other->Send(c.first);
+    EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
+    EXPECT_LT(machine().NowMs() - startMs, 4 * 4000 + 1000) << "given up at the fourth digit";
+    EXPECT_EQ(MessageRow(15), kTransmitError);
+    EXPECT_EQ(Waiting(), 0u);
+    EXPECT_EQ(NextMoveIndex, 13);
+    EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
+    EXPECT_EQ(TakeBackFloor, 12);
+    host().WhileWaiting(nullptr);
   }
 }
 

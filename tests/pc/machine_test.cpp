@@ -245,5 +245,53 @@ TEST_F(MachineTest, AReleaseCountOrAMovedPointerIsSomethingFound) {
   EXPECT_THROW(InKey(), PowerOff);
 }
 
+// A host whose clock runs on while the program works, as a real one does,
+// and which delivers a key it holds only when the machine waits on it.
+class RunningClockHost : public Host {
+ public:
+  double NowMs() override { return nowMs_ += 0.01; }
+  void Wait(std::optional<double> deadlineMs) override {
+    ++waits;
+    if (keyHeld && machine != nullptr) {
+      machine->PressKey('q', 0x10);
+      keyHeld = false;
+      return;
+    }
+    if (deadlineMs) nowMs_ = std::max(nowMs_, *deadlineMs);
+  }
+  void Note(double, int, double) override {}
+  void Wake() override {}
+
+  Machine* machine = nullptr;
+  bool keyHeld = true;
+  int waits = 0;
+
+ private:
+  double nowMs_ = 0;
+};
+
+// A loop that finds something on every pass besides the keys (a link that
+// floods it with text) never waits; the host is still let in, within
+// kBusyLookMs of its time, and the key it holds is read.
+TEST(BusyMachineTest, AKeyReachesALoopThatIsNeverIdle) {
+  RunningClockHost host;
+  Machine machine(host, MachineSettings{}, std::filesystem::temp_directory_path(),
+                  std::filesystem::temp_directory_path());
+  host.machine = &machine;
+  InstallMachine(&machine);
+  machine.Progress();  // the flood is on from the first pass
+  std::string key;
+  double keyMs = -1;
+  for (int pass = 0; pass < 100000 && key.empty(); ++pass) {
+    key = InKey();
+    if (key.empty()) machine.Progress();  // a byte of text found and shown
+    keyMs = machine.NowMs();
+  }
+  InstallMachine(nullptr);
+  EXPECT_EQ(key, "q");
+  EXPECT_LT(keyMs, 2 * Machine::kBusyLookMs);
+  EXPECT_EQ(host.waits, 1) << "one look, no wait";
+}
+
 }  // namespace
 }  // namespace pc

@@ -20,9 +20,9 @@ namespace {
 // A program that only ever waits with a deadline (a loop that reads the
 // clock forever) is given the next line of the script after this much
 // machine time, as a person would not wait for it either.
-constexpr double kPatienceMs = 60000;
+constexpr int64_t kPatienceUs = 60'000'000;
 // How long a followed feed is left without a look while nothing happens.
-constexpr double kFeedLookMs = 1000;
+constexpr int64_t kFeedLookUs = 1'000'000;
 // How long an await waits in real time for what it names.
 constexpr auto kAwaitLimit = std::chrono::seconds(10);
 
@@ -39,6 +39,27 @@ bool IsPowerOnLine(const Step& step, const std::set<int>& attached) {
   if (step.kind != StepKind::Serial) return false;
   if (step.serial.action == SerialAction::Attach) return true;
   return step.serial.action == SerialAction::Carrier && attached.contains(step.serial.com);
+}
+
+// The first whole microsecond at which the clock has reached `ms`, so that a
+// wait until a deadline always ends there. Deadlines past some 30 years are
+// taken as that far off.
+int64_t MicrosecondsReaching(double ms) {
+  constexpr double kLatestMs = 1e12;
+  if (!(ms < kLatestMs)) return static_cast<int64_t>(kLatestMs) * 1000;
+  auto us = static_cast<int64_t>(std::ceil(ms * 1000.0));
+  while (static_cast<double>(us) / 1000.0 < ms) ++us;
+  return us;
+}
+
+// What arrived after `from`, quoted with escapes; of more than a few lines'
+// worth only the count and the last bytes.
+std::string ArrivedAfter(std::string_view received, std::size_t from) {
+  constexpr std::size_t kShownBytes = 1024;
+  const std::string_view after = received.substr(std::min(received.size(), from));
+  if (after.size() <= kShownBytes) return "\"" + EscapedForScript(after) + "\"";
+  return std::to_string(after.size()) + " bytes, ending \"" +
+         EscapedForScript(after.substr(after.size() - kShownBytes)) + "\"";
 }
 
 }  // namespace
@@ -81,37 +102,36 @@ bool HeadlessHost::RealTime() const {
          (machine_ != nullptr && machine_->serial().TalksToOutside());
 }
 
-double HeadlessHost::PassTime(double untilMs) {
-  if (untilMs <= nowMs_) return 0;
-  const double startMs = nowMs_;
+int64_t HeadlessHost::PassTime(int64_t untilUs) {
+  if (untilUs <= nowUs_) return 0;
+  const int64_t startUs = nowUs_;
   if (!RealTime()) {
-    nowMs_ = untilMs;
-    return untilMs - startMs;
+    nowUs_ = untilUs;
+    return untilUs - startUs;
   }
   const auto start = std::chrono::steady_clock::now();
-  const auto end =
-      start + std::chrono::microseconds(static_cast<int64_t>((untilMs - nowMs_) * 1000));
+  const auto end = start + std::chrono::microseconds(untilUs - startUs);
   bool woken;
   {
     std::unique_lock lock(wakeMutex_);
     woken = wakeSignal_.wait_until(lock, end, [this] { return woken_; });
   }
-  const double passedMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  nowMs_ = woken ? std::min(untilMs, nowMs_ + passedMs) : untilMs;
-  return nowMs_ - startMs;
+  const auto passed = std::chrono::steady_clock::now() - start;
+  const int64_t passedUs = std::chrono::duration_cast<std::chrono::microseconds>(passed).count();
+  nowUs_ = woken ? std::min(untilUs, startUs + passedUs) : untilUs;
+  return nowUs_ - startUs;
 }
 
 void HeadlessHost::Wait(std::optional<double> deadlineMs) {
   if (TakeWoken()) return;
   if (deadlineMs) {
-    busySinceInputMs_ += PassTime(*deadlineMs);
+    busySinceInputUs_ += PassTime(MicrosecondsReaching(*deadlineMs));
     if (await_) {
       if (AwaitMet()) await_.reset();
       FailAwaitAfterLimit();
       return;
     }
-    if (busySinceInputMs_ < kPatienceMs) return;
+    if (busySinceInputUs_ < kPatienceUs) return;
   }
   WaitForInput(std::nullopt);
 }
@@ -125,21 +145,22 @@ void HeadlessHost::WaitForInput(std::optional<double> devicesDeadlineMs) {
       return;
     }
     FailAwaitAfterLimit();
-    const auto leftMs =
-        std::chrono::duration<double, std::milli>(await_->limit - std::chrono::steady_clock::now());
-    PassTime(std::min(devicesDeadlineMs.value_or(nowMs_ + leftMs.count()),
-                      nowMs_ + std::max(0.0, leftMs.count())));
+    const auto left = await_->limit - std::chrono::steady_clock::now();
+    const int64_t leftUs = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+    int64_t untilUs = nowUs_ + std::max<int64_t>(0, leftUs);
+    if (devicesDeadlineMs) untilUs = std::min(untilUs, MicrosecondsReaching(*devicesDeadlineMs));
+    PassTime(untilUs);
     return;
   }
-  busySinceInputMs_ = 0;
+  busySinceInputUs_ = 0;
   RunScriptToNextInput(devicesDeadlineMs);
 }
 
 void HeadlessHost::StartAwait(const Step& step) {
   machine_->PumpDevices();
-  await_ =
-      PendingAwait{step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit,
-                   machine_->serial().uart(step.serial.com).CarrierChanges()};
+  await_ = PendingAwait{
+      step.lineNumber, step.serial, std::chrono::steady_clock::now() + kAwaitLimit,
+      machine_->serial().uart(step.serial.com).CarrierChanges(), matchedUpTo_[step.serial.com - 1]};
 }
 
 bool HeadlessHost::AwaitMet() {
@@ -151,11 +172,20 @@ bool HeadlessHost::AwaitMet() {
     return uart.lines().dcd == command.carrierOn ||
            uart.CarrierChanges() != await_->carrierChangesAtStart;
   }
-  std::size_t& from = matchedUpTo_[command.com - 1];
-  const std::string received = uart.ReceivedLog();
-  const std::size_t found = received.find(command.bytes, from);
-  if (found == std::string::npos) return false;
-  from = found + command.bytes.size();
+  // Each check reads only what came since the last one (and the few bytes
+  // before it that could start the text).
+  const std::string_view text = command.bytes;
+  std::optional<std::size_t> found;
+  uart.ReadReceivedLog([&](std::string_view received) {
+    const std::size_t at = received.find(text, await_->searchFrom);
+    if (at != std::string_view::npos) {
+      found = at;
+    } else if (received.size() >= text.size()) {
+      await_->searchFrom = std::max(await_->searchFrom, received.size() - text.size() + 1);
+    }
+  });
+  if (!found) return false;
+  matchedUpTo_[command.com - 1] = *found + text.size();
   return true;
 }
 
@@ -167,13 +197,13 @@ void HeadlessHost::FailAwaitAfterLimit() {
     throw ScriptError(await_->lineNumber, "the carrier of " + port + " did not go " +
                                               (command.carrierOn ? "on" : "off") + " within 10 s");
   }
-  const std::string received = machine_->serial().uart(command.com).ReceivedLog();
-  throw ScriptError(await_->lineNumber, "\"" + EscapedForScript(command.bytes) +
-                                            "\" did not arrive from " + port +
-                                            " within 10 s; what arrived after the last match: \"" +
-                                            EscapedForScript(received.substr(std::min(
-                                                received.size(), matchedUpTo_[command.com - 1]))) +
-                                            "\"");
+  std::string arrived;
+  machine_->serial().uart(command.com).ReadReceivedLog([&](std::string_view received) {
+    arrived = ArrivedAfter(received, matchedUpTo_[command.com - 1]);
+  });
+  throw ScriptError(await_->lineNumber,
+                    "\"" + EscapedForScript(command.bytes) + "\" did not arrive from " + port +
+                        " within 10 s; what arrived after the last match: " + arrived);
 }
 
 void HeadlessHost::Note(double startMs, int toneHz, double lengthMs) {
@@ -183,18 +213,19 @@ void HeadlessHost::Note(double startMs, int toneHz, double lengthMs) {
 // A script wait lets time pass, in steps that end at the devices' deadlines
 // so that they act at their own time; true when it is over.
 bool HeadlessHost::RunWaitStep(const Step& step, std::optional<double> devicesDeadlineMs) {
-  const double leftMs = waitLeftMs_.value_or(step.ms);
-  double untilMs = nowMs_ + leftMs;
+  const int64_t leftUs = waitLeftUs_.value_or(int64_t{step.ms} * 1000);
+  int64_t untilUs = nowUs_ + leftUs;
   // A deadline already due was acted on when the machine last pumped.
-  if (devicesDeadlineMs && *devicesDeadlineMs > nowMs_ && *devicesDeadlineMs < untilMs) {
-    untilMs = *devicesDeadlineMs;
+  if (devicesDeadlineMs) {
+    const int64_t deadlineUs = MicrosecondsReaching(*devicesDeadlineMs);
+    if (deadlineUs > nowUs_ && deadlineUs < untilUs) untilUs = deadlineUs;
   }
-  const double passedMs = PassTime(untilMs);
-  if (passedMs >= leftMs) {
-    waitLeftMs_.reset();
+  const int64_t passedUs = PassTime(untilUs);
+  if (passedUs >= leftUs) {
+    waitLeftUs_.reset();
     return true;
   }
-  waitLeftMs_ = leftMs - passedMs;
+  waitLeftUs_ = leftUs - passedUs;
   return false;
 }
 
@@ -252,7 +283,7 @@ void HeadlessHost::RunScriptToNextInput(std::optional<double> devicesDeadlineMs)
   }
   if (feed_ != nullptr && !feedEnded_) {
     // Nothing to do until the next line, a byte or the devices' deadline.
-    PassTime(devicesDeadlineMs.value_or(nowMs_ + kFeedLookMs));
+    PassTime(devicesDeadlineMs ? MicrosecondsReaching(*devicesDeadlineMs) : nowUs_ + kFeedLookUs);
     return;
   }
   poweredOff_ = true;

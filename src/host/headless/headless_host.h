@@ -51,7 +51,7 @@ class HeadlessHost : public pc::Host {
   // program can start on a live line.
   void Attach(pc::Machine& machine);
 
-  double NowMs() override { return nowMs_; }
+  double NowMs() override { return static_cast<double>(nowUs_) / 1000.0; }
   // The clock moves on to the deadline: at once, or in real time while the
   // machine talks to the outside or an await runs (see RealTime).
   void Wait(std::optional<double> deadlineMs) override;
@@ -81,6 +81,7 @@ class HeadlessHost : public pc::Host {
     SerialCommand command;
     std::chrono::steady_clock::time_point limit;
     std::size_t carrierChangesAtStart = 0;
+    std::size_t searchFrom = 0;  // in the received log: where the text can still begin
   };
 
   void RunScriptToNextInput(std::optional<double> devicesDeadlineMs);
@@ -88,9 +89,9 @@ class HeadlessHost : public pc::Host {
   bool RunWaitStep(const Step& step, std::optional<double> devicesDeadlineMs);
   // Time passes in real time while bytes may come from outside at any moment.
   bool RealTime() const;
-  // Moves the clock on towards `untilMs`: at once, or in real time until then
-  // or a wake-up. The milliseconds that passed.
-  double PassTime(double untilMs);
+  // Moves the clock on towards `untilUs`: at once, or in real time until then
+  // or a wake-up. The microseconds that passed.
+  int64_t PassTime(int64_t untilUs);
   bool TakeWoken();
   void StartAwait(const Step& step);
   bool AwaitMet();
@@ -107,9 +108,12 @@ class HeadlessHost : public pc::Host {
   std::filesystem::path outputFolder_;
   std::ostream& out_;
   pc::Machine* machine_ = nullptr;
-  double nowMs_ = 0;
-  double busySinceInputMs_ = 0;
-  std::optional<double> waitLeftMs_;  // of a script wait cut short by a device deadline
+  // The clock and the time still to pass are whole microseconds: a
+  // remainder in floating point can be too small to move a clock of a
+  // thousand milliseconds and more, and a wait would never end.
+  int64_t nowUs_ = 0;
+  int64_t busySinceInputUs_ = 0;
+  std::optional<int64_t> waitLeftUs_;  // of a script wait cut short by a device deadline
   bool poweredOff_ = false;
   bool keepPictures_ = true;
   std::mutex wakeMutex_;

@@ -346,7 +346,7 @@ std::string ReadScriptFile(const std::filesystem::path& path) {
   return text;
 }
 
-void WriteScriptOutput(int lineNumber, const std::string& name, const std::string& bytes,
+void WriteScriptOutput(int lineNumber, const std::string& name, std::string_view bytes,
                        const std::filesystem::path& outputFolder, std::ostream& out) {
   if (name == "-") {
     out << bytes << std::flush;

@@ -38,7 +38,7 @@ struct Step {
   int button = 0;       // 0 left, 1 right, 2 middle
   int alsoButton = -1;  // a second button that changes in the same instant, or -1
   bool down = false;
-  double ms = 0;
+  int ms = 0;  // of a wait: whole milliseconds
   std::string file;
   SerialCommand serial;
 };
@@ -78,7 +78,7 @@ std::string ReadScriptFile(const std::filesystem::path& path);
 // Writes the output of script line `lineNumber` to the file `name` in
 // `outputFolder`, or to `out` when the name is "-". Throws PlatformError 75
 // ("script line N: cannot write NAME") when the file is not written in full.
-void WriteScriptOutput(int lineNumber, const std::string& name, const std::string& bytes,
+void WriteScriptOutput(int lineNumber, const std::string& name, std::string_view bytes,
                        const std::filesystem::path& outputFolder, std::ostream& out);
 
 }  // namespace headless

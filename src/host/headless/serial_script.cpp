@@ -199,13 +199,15 @@ void RunSerialCommand(int lineNumber, const SerialCommand& command, pc::Machine&
       ScriptedDeviceOn(lineNumber, command.com, machine).Send(command.bytes);
       return;
     case SerialAction::Sent:
-      WriteScriptOutput(lineNumber, command.file, machine.serial().uart(command.com).SentLog(),
-                        outputFolder, out);
+      machine.serial().uart(command.com).ReadSentLog([&](std::string_view sent) {
+        WriteScriptOutput(lineNumber, command.file, sent, outputFolder, out);
+      });
       return;
     case SerialAction::Received:
       machine.PumpDevices();
-      WriteScriptOutput(lineNumber, command.file, machine.serial().uart(command.com).ReceivedLog(),
-                        outputFolder, out);
+      machine.serial().uart(command.com).ReadReceivedLog([&](std::string_view received) {
+        WriteScriptOutput(lineNumber, command.file, received, outputFolder, out);
+      });
       return;
     case SerialAction::Address: {
       const std::optional<std::string> address =

@@ -270,14 +270,14 @@ void Uart::KeepLog() {
   keepLog_ = true;
 }
 
-std::string Uart::SentLog() {
+void Uart::ReadSentLog(const std::function<void(std::string_view)>& read) {
   std::lock_guard lock(mutex_);
-  return sentLog_;
+  read(sentLog_);
 }
 
-std::string Uart::ReceivedLog() {
+void Uart::ReadReceivedLog(const std::function<void(std::string_view)>& read) {
   std::lock_guard lock(mutex_);
-  return receivedLog_;
+  read(receivedLog_);
 }
 
 std::size_t Uart::BufferOverflows() {

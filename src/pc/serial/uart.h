@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pc/serial/ring_buffer.h"
 #include "pc/serial/serial_device.h"
@@ -95,10 +96,12 @@ class Uart : public SerialSink {
   std::size_t CarrierChanges();
 
   // A log of every byte the program sent and the device delivered from now
-  // on (for scripts), whatever the device.
+  // on (for scripts), whatever the device. A log is kept once and read where
+  // it lies (it can hold megabytes): `read` sees it under the UART's lock, so
+  // it must be quick and must not call the UART.
   void KeepLog();
-  std::string SentLog();
-  std::string ReceivedLog();
+  void ReadSentLog(const std::function<void(std::string_view)>& read);
+  void ReadReceivedLog(const std::function<void(std::string_view)>& read);
 
   // SerialSink: the device side.
   void ReceiveByte(uint8_t byte) override;

@@ -10,14 +10,13 @@ CarrierLossMemory CarrierLoss;
 
 namespace {
 
-// Watching as the line stands now: mode 1 becomes 2 once the carrier is
-// there; in mode 2 an absent carrier raises the notification, as a poll of
-// the kit would.
+// Mode 1 becomes 2 once the carrier is there, so that a call dialled or
+// answered after the set-up is watched. The loss itself is raised only where
+// the kit finds it (DataWaiting, WriteText): a check point that raised it
+// would close the link under an open question, whose erase would then wipe
+// "Disconnected".
 void WatchCarrier() {
-  if (!LinkUp) return;
-  const bool carrierAbsent = NoCarrier() == 1;
-  if (CarrierWatch == 1 && !carrierAbsent) SetCarrierWatch(2);
-  if (CarrierWatch == 2 && carrierAbsent) DataWaiting();
+  if (LinkUp && CarrierWatch == 1 && NoCarrier() == 0) SetCarrierWatch(2);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 // A check point, for every wait and poll loop while the link may be up. It
 // switches carrier watch 1 to 2 as soon as the carrier is present (a call
-// dialled or answered after the set-up is then watched), raises the
-// carrier-loss notification when watching finds the carrier absent, and runs
-// OnCarrierLost when the notification was raised since the last check.
+// dialled or answered after the set-up is then watched), and runs
+// OnCarrierLost when the kit raised the carrier-loss notification since the
+// last check. It raises no loss itself.
 void CheckCarrier();
 // The disconnect routine: closes the port, writes "Disconnected" in the
 // cleared message area and brings the link down. Does nothing while the link

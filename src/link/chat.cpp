@@ -9,9 +9,11 @@
 #include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/link_text.h"
+#include "link/messages.h"
 #include "link/serial_kit.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
+#include "rules/legality.h"
 #include "trap/error_trap.h"
 
 namespace {
@@ -24,8 +26,8 @@ constexpr int kChatToneHz = 900;
 constexpr double kChatToneTicks = 1;
 constexpr char kBackspace = 8;
 constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
 constexpr char kEsc = 27;
-constexpr int kNothingMoreToDo = 255;  // the receive dispatch's code when it is done
 const std::string kInputMark = "_";
 
 void ClearChatArea() {
@@ -95,18 +97,44 @@ void ShowChatText(int byte, int& row, int& column) {
   ++column;
 }
 
-// One byte from the link, if one waits: text is shown, anything else is
-// carried out at once. A command left for the main loop stops the reading.
-void TakeChatByte(int& messageRow, int& messageColumn) {
-  if (LinkProtocol.deferredCommand) return;
-  const std::optional<int> byte = TakeLinkByte();
-  if (!byte) return;
-  if (IsLinkText(*byte)) {
-    ShowChatText(*byte, messageRow, messageColumn);
-    return;
+// What chat mode does with a byte of the other side.
+enum class ChatByte { kText, kHeld, kCarriedOut };
+
+// A move goes to the board at once (its "Check!" field, which lies in the
+// chat area, is written when chat mode ends), and so do the disconnect and
+// the link test request; messages that would change the whole game or draw
+// over the panel wait for the main loop; every other byte, control bytes
+// included, is text to show.
+ChatByte ChatByteKind(int byte) {
+  if (IsHeldDuringChat(byte)) return ChatByte::kHeld;
+  if (byte == kMoveMessage || byte == kDisconnectMessage || byte == kLinkTestRequest) {
+    return ChatByte::kCarriedOut;
   }
-  const int code = ReceiveDispatch(*byte);
-  if (code != kNothingMoreToDo) LinkProtocol.deferredCommand = code;
+  return ChatByte::kText;
+}
+
+// One byte from the link, if one waits, and the line feed of a line end when
+// it has come with it (a later one is shown as a character). Nothing is read
+// while a message is held for the main loop.
+void TakeChatByte(int& messageRow, int& messageColumn) {
+  if (LinkProtocol.heldMessage || !DataWaiting()) return;
+  int byte = ReadByte();
+  while (byte == kCarriageReturn) {
+    ShowChatText(byte, messageRow, messageColumn);
+    if (!DataWaiting()) return;
+    byte = ReadByte();
+    if (byte == kLineFeed) return;
+  }
+  switch (ChatByteKind(byte)) {
+    case ChatByte::kText:
+      return ShowChatText(byte, messageRow, messageColumn);
+    case ChatByte::kHeld:
+      LinkProtocol.heldMessage = byte;
+      return;
+    case ChatByte::kCarriedOut:
+      ReceiveDispatch(byte);
+      return;
+  }
 }
 
 // Waits for a key of chat mode, showing the other side's bytes meanwhile.
@@ -187,6 +215,9 @@ void ChatMode(int& messageRow, int& messageColumn) {
   const bool hadCarrier = HasCarrier();
   ChatPosition at;
   ClearChatArea();
+  HoldCheckField();
+  // A line feed still due in the main loop's text is chat's to show now.
+  LinkText.lineFeedDue = false;
   SoundChatTone();
   for (;;) {
     pc::PrintAt(at.row, at.column, kInputMark);
@@ -204,6 +235,7 @@ void ChatMode(int& messageRow, int& messageColumn) {
   SoundChatTone();
   ClearChatArea();
   ClearMessageArea();
+  ReleaseCheckField();
 }
 
 void SendMessages() {

@@ -4,11 +4,14 @@
 
 // Chat mode, until Esc: typed keys go to the chat area (rows 3 to 10) and
 // out key by key; text from the other side goes to the message area at
-// (messageRow, messageColumn), which it moves. Nothing waiting is thrown away:
-// a command byte that arrives is carried out by the receive dispatch at once;
-// when the dispatch leaves a command for the main loop (a take-back, a new
-// game), chat takes no more bytes until it ends, so that the other side's
-// commands keep their order. Does nothing while the link is down.
+// (messageRow, messageColumn), which it moves, every byte that is no message
+// shown as a character. Nothing waiting is thrown away and nothing draws over
+// the chat: a move is applied and drawn at once (its "Check!" field written
+// when chat ends), the disconnect and the link test request act at once, and
+// a take-back, new game, give-up or game transfer is held for the main loop
+// (LinkProtocol.heldMessage), after which chat takes no more bytes until it
+// ends, so that the other side's messages keep their order. Does nothing
+// while the link is down.
 void ChatMode(int& messageRow, int& messageColumn);
 
 // Message entry: one line typed on a blank screen, sent key by key and ended

@@ -14,6 +14,7 @@
 #include "link/carrier_loss.h"
 #include "link/fatal_move.h"
 #include "link/link_state.h"
+#include "link/link_text.h"
 #include "link/messages.h"
 #include "link/serial_kit.h"
 #include "mouse/mouse.h"
@@ -33,15 +34,18 @@ constexpr int kTakeBackCommand = 'T';
 constexpr int kNewGameCommand = 'N';
 constexpr int kNothingMore = 255;
 
-constexpr uint32_t kByteWaitTicks = 91;   // 5 s of 18.2 ticks
 constexpr uint32_t kTestPauseTicks = 55;  // 3 s
 constexpr int kRecordLength = 6;
 constexpr int kGiveUpRow = 9;
 constexpr int kGiveUpBlanks = 10;
 
-void ShowTransmitError() {
+// "Transmit Error" in the cleared message area. The receive buffer is emptied
+// only for a body that was given up or is damaged, so that its rest is not
+// taken for new messages; a stray first byte is dropped alone, and what
+// waits behind it (a move, say) stays.
+void ShowTransmitError(bool emptyBuffer) {
   MouseHide();
-  FlushInput();
+  if (emptyBuffer) FlushInput();
   ClearMessageArea();
   pc::PrintAt(kMessageTop, kMessageLeft, "Transmit Error", true);
   MouseShow();
@@ -168,7 +172,7 @@ void ReceiveGame() {
   ReceivedGame game;
   const GameRead read = ReadGame(game);
   if (read == GameRead::kCutShort) return;  // the wait has told already
-  if (read != GameRead::kWhole || !IsWholeGame(game)) return ShowTransmitError();
+  if (read != GameRead::kWhole || !IsWholeGame(game)) return ShowTransmitError(true);
   for (int slot = 1; slot <= kMoveSlots; ++slot) {
     MoveList[slot] = slot <= game.endSlot ? game.slots[slot] : MoveRecord{};
   }
@@ -209,18 +213,34 @@ void SendTestText() {
 
 }  // namespace
 
+// No timer: over TCP a byte is late, never lost, and a wait given up by a
+// clock would leave the two games apart. The player ends a wait that seems
+// stuck with a key; a lost line ends it by itself.
 std::optional<int> ReadLinkByte() {
-  const uint32_t start = pc::BiosTicks();
   for (;;) {
     const bool waiting = DataWaiting();
     CheckCarrier();
     if (!LinkUp) return std::nullopt;
     if (waiting) return ReadByte();
-    if (pc::BiosTicks() - start >= kByteWaitTicks) {
-      ShowTransmitError();
+    if (!pc::InKey().empty()) {
+      ShowTransmitError(true);
       return std::nullopt;
     }
-    pc::IdleUntilTick();
+  }
+}
+
+bool IsHeldDuringChat(int byte) {
+  return byte == kTakeBackMessage || byte == kNewGameMessage || byte == kGiveUpMessage ||
+         byte == kGameTransferMessage;
+}
+
+// The poll of the link comes first and the kit is asked again only after it:
+// two asks in a row with the same answer are taken by the machine for a loop
+// that waits, which then idles until the next input.
+std::optional<int> DispatchWaitingMessage() {
+  for (;;) {
+    if (const std::optional<int> command = PollLink()) return ReceiveDispatch(*command);
+    if (!LinkUp || !DataWaiting()) return std::nullopt;
   }
 }
 
@@ -249,7 +269,7 @@ int ReceiveDispatch(int byte) {
       SendTestText();
       return kNothingMore;
     default:
-      ShowTransmitError();
+      ShowTransmitError(false);
       return kNothingMore;
   }
 }

@@ -11,17 +11,29 @@
 // return for a move the rules refuse ("Big Problem!!!").
 int ReceiveDispatch(int byte);
 
-// The next byte of a message body: nothing when the link went down meanwhile,
-// or after 5 s without a byte ("Transmit Error", the receive buffer emptied).
-// A carrier check point.
+// The next byte of a message body, waiting as long as the link is up: nothing
+// when the link went down meanwhile, or when a key was pressed here, which
+// gives the message up ("Transmit Error", the receive buffer emptied). A
+// carrier check point.
 std::optional<int> ReadLinkByte();
 
-// A code other than 255 that ReceiveDispatch gave inside a command (chat
-// mode, message entry), for the main loop to carry out right after that
-// command returns. While it is set, that command takes no more bytes from the
-// link (they wait in the receive buffer), so that the other side's commands
-// are carried out here in the order they came.
+// Whether chat mode leaves a message with this first byte for the main loop:
+// those that change the whole game or draw over the panel (take-back, new
+// game, give-up, game transfer).
+bool IsHeldDuringChat(int byte);
+
+// One message that waited in the receive buffer: text on the way is shown,
+// the first command byte is carried out by ReceiveDispatch and its code
+// handed back; nothing once no byte waits. The confirmed commands take what
+// waits this way before they act, since it was sent before the other side
+// knew of them. Called once DataWaiting has found a byte.
+std::optional<int> DispatchWaitingMessage();
+
+// The first byte of a message that chat mode left for the main loop, which
+// dispatches it as soon as chat mode has returned. While it is set chat mode
+// takes no more bytes from the link (they wait in the receive buffer), so that
+// the other side's messages are carried out here in the order they came.
 struct LinkProtocolMemory {
-  std::optional<int> deferredCommand;
+  std::optional<int> heldMessage;
 };
 extern LinkProtocolMemory LinkProtocol;

@@ -13,6 +13,7 @@
 #include "link/messages.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
+#include "play/menu.h"
 #include "play/move_history.h"
 #include "rules/board.h"
 #include "rules/game_file_format.h"
@@ -219,6 +220,9 @@ void ReadGameFile(const std::string& name) {
     ShowNotice("Invalid KORVAND Smart-Go Game Format!");
     return;
   }
+  // The other side's moves made while the dialog was open come first: the
+  // loaded game then replaces them on both sides.
+  CarryOutWaitingMessages(0);
   AdoptGame(contents.moves);
   SendGameTransfer();
 }

@@ -493,12 +493,13 @@ bool CarryOut(int code, const PollEvent& event) {
   return true;
 }
 
-// A command of the other side that arrived while a command of this side ran
-// (chat mode) is carried out as soon as that command has returned.
-bool CarryOutDeferredCommand(const PollEvent& event) {
-  while (const std::optional<int> code = LinkProtocol.deferredCommand) {
-    LinkProtocol.deferredCommand.reset();
-    if (!CarryOut(*code, event)) return false;
+// A message of the other side that chat mode held is carried out as soon as
+// chat mode has returned, also when the link has gone down since: the other
+// side has carried out its own part already.
+bool CarryOutHeldMessage(const PollEvent& event) {
+  while (const std::optional<int> byte = LinkProtocol.heldMessage) {
+    LinkProtocol.heldMessage.reset();
+    if (!CarryOut(ReceiveDispatch(*byte), event)) return false;
   }
   return true;
 }
@@ -510,7 +511,7 @@ bool RunOnePass() {
   const PollEvent event = Poll();
   for (const int code : CommandCodes(event)) {
     if (!CarryOut(code, event)) return false;
-    if (!CarryOutDeferredCommand(event)) return false;
+    if (!CarryOutHeldMessage(event)) return false;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 #include "display/geometry.h"
 #include "display/message_area.h"
 #include "link/key_queue.h"
+#include "link/link_protocol.h"
 #include "link/link_state.h"
 #include "link/messages.h"
 #include "link/questions.h"
+#include "link/serial_kit.h"
 #include "mouse/key_text.h"
 #include "mouse/mouse.h"
 #include "pc/pc.h"
@@ -27,6 +30,10 @@
 namespace {
 
 constexpr int kClickReportRow = 20;
+// The codes the receive dispatch gives for the other side's take-back and
+// new game (or give-up).
+constexpr int kTakeBackCode = 'T';
+constexpr int kNewGameCode = 'N';
 constexpr char kEsc[] = "\x1b";
 
 // The menu bar as it stands on the screen, rows 1 to 5.
@@ -191,37 +198,59 @@ void OpenMenu() {
   MouseShow();
 }
 
+bool CarryOutWaitingMessages(int titleBlanks) {
+  if (!LinkUp || !DataWaiting()) return false;
+  if (titleBlanks > 0) EraseQuestion(titleBlanks);
+  while (const std::optional<int> code = DispatchWaitingMessage()) {
+    if (*code == kTakeBackCode) {
+      TakeBack();
+    } else if (*code == kNewGameCode && PlayState.fromRemote) {
+      NewGame();
+    } else if (*code == kNewGameCode) {
+      QueueKeys("N");
+    }
+  }
+  return true;
+}
+
 bool ConfirmQuit() {
   AskQuestion("QUIT :");
   if (AskYesNo() == "N") {
     EraseQuestion(6);
     return false;
   }
+  CarryOutWaitingMessages(6);
   SendDisconnectAndClose();
   return true;
 }
 
 void NewGame() {
-  bool yes = true;
   if (PlayState.fromRemote) {
     PlayState.fromRemote = false;
-  } else {
-    AskQuestion("New Game :");
-    yes = AskYesNo() == "Y";
-    if (yes) SendNewGameMessage();
+    StartNewGame();
+    EraseQuestion(13);
+    return;
   }
-  if (yes) StartNewGame();
+  AskQuestion("New Game :");
+  if (AskYesNo() == "Y") {
+    CarryOutWaitingMessages(13);
+    SendNewGameMessage();
+    StartNewGame();
+  }
   EraseQuestion(13);
 }
 
 void GiveUp() {
   AskQuestion("Give Up :");
+  bool erased = false;
   if (AskYesNo() == "Y") {
+    erased = CarryOutWaitingMessages(12);
     if (LinkUp && !PlayState.fromRemote) {
       SendGiveUpMessage();
     } else {
       QueueKeys("N");
     }
   }
-  EraseQuestion(12);
+  // Not again over what the waiting messages showed ("Disconnected", say).
+  if (!erased) EraseQuestion(12);
 }

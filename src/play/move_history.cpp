@@ -21,13 +21,13 @@ PieceCode& At(const Square& square) {
   return Board[square.file][square.rank];
 }
 
+// The other side's own take-back is not sent back. One it asked for on a
+// link that has gone down since is still consumed here, so that no later
+// command of this side takes it for its own.
 void TellOtherSide() {
-  if (!LinkUp) {
-    return;
-  }
   if (PlayState.fromRemote) {
     PlayState.fromRemote = false;
-  } else {
+  } else if (LinkUp) {
     SendTakeBackMessage();
   }
 }

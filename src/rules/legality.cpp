@@ -12,6 +12,7 @@
 std::string CapturedCode;
 bool CheckScanActive = false;
 int CheckMemo = 0;
+CheckFieldMemory CheckField;
 
 namespace {
 
@@ -417,16 +418,24 @@ ScanResult CheckScan(PieceCode mover, const Generals& generals) {
 
 // The "Check!" notice at row 5, column 64. `movesMade` counts the move under
 // test.
+void WriteCheckField(const char* text) {
+  if (CheckField.held) {
+    CheckField.pending = text;
+  } else {
+    pc::PrintAt(kCheckRow, kCheckColumn, text);
+  }
+}
+
 void ShowCheckDisplay(int movesMade, const ScanResult& scan) {
   if (movesMade != CheckMemo && !scan.givesCheck) {
-    pc::PrintAt(kCheckRow, kCheckColumn, kCheckBlank);
+    WriteCheckField(kCheckBlank);
   } else if (scan.refused) {
     return;
   } else if (movesMade == CheckMemo) {
-    pc::PrintAt(kCheckRow, kCheckColumn, kCheckBlank);
+    WriteCheckField(kCheckBlank);
   } else {
     pc::PlayInBackground(kCheckTune);
-    pc::PrintAt(kCheckRow, kCheckColumn, kCheckText);
+    WriteCheckField(kCheckText);
     CheckMemo = movesMade + 1;
   }
 }
@@ -498,4 +507,15 @@ bool IsLegalMove(PieceCode piece, int fromFile, int fromRank, int toFile, int to
   }
 
   return SurvivesTrialMove(piece, fromFile, fromRank, toFile, toRank);
+}
+
+void HoldCheckField() {
+  CheckField.held = true;
+  CheckField.pending.reset();
+}
+
+void ReleaseCheckField() {
+  CheckField.held = false;
+  if (CheckField.pending) pc::PrintAt(kCheckRow, kCheckColumn, *CheckField.pending);
+  CheckField.pending.reset();
 }

@@ -2,6 +2,7 @@
 // Whether a piece may go from one square to another in the current position,
 // and the "Check!" announcement.
 
+#include <optional>
 #include <string>
 
 #include "rules/board.h"
@@ -9,6 +10,18 @@
 extern std::string CapturedCode;  // "" or the code on the target of the move under test
 extern bool CheckScanActive;
 extern int CheckMemo;
+
+// While chat mode owns the panel (its rows 3 to 10 hold the "Check!" field of
+// row 5), the field is not written; its last text waits here for chat's end.
+struct CheckFieldMemory {
+  bool held = false;
+  std::optional<std::string> pending;
+};
+extern CheckFieldMemory CheckField;
+// From now on the field's text is kept instead of written.
+void HoldCheckField();
+// Writes the text kept since HoldCheckField, if any, and writes directly again.
+void ReleaseCheckField();
 
 // True when `piece` may move from (fromFile, fromRank) to (toFile, toRank) for
 // the side to move. Never reads the from-square; once past the movement rule

@@ -408,15 +408,19 @@ TEST_F(GameLoopTest, ALostCarrierBringsTheLinkDownOnceTheCarrierWasSeen) {
   for (const Case c : {Case{1, false, false}, Case{1, true, true}, Case{2, true, true}}) {
     ResetProgramMemory();
     const headless::RunResult result =
-        headless::RunHeadless("serial COM1 carrier off\ntext -\n", options_, [c] {
-          auto device = std::make_unique<pc::ScriptedDevice>();
-          device->SetCarrier(c.carrierAtStart);
-          pc::CurrentMachine().serial().Attach(1, std::move(device));
-          OpenPort(1, 0, 8, 0, 1200, 0);
-          SetCarrierWatch(c.watch);
-          LinkUp = true;
-          return RunProgram();
-        });
+        // A carrier at the start opens the quit-modem question, which keeps
+        // its place until it is answered; the loss shows after the answer.
+        headless::RunHeadless(std::string("serial COM1 carrier off\n") +
+                                  (c.carrierAtStart ? "key n\n" : "") + "text -\n",
+                              options_, [c] {
+                                auto device = std::make_unique<pc::ScriptedDevice>();
+                                device->SetCarrier(c.carrierAtStart);
+                                pc::CurrentMachine().serial().Attach(1, std::move(device));
+                                OpenPort(1, 0, 8, 0, 1200, 0);
+                                SetCarrierWatch(c.watch);
+                                LinkUp = true;
+                                return RunProgram();
+                              });
     ASSERT_EQ(result.texts.size(), 1u) << result.errorOutput;
     const std::string row15 = result.texts[0].rows[14].substr(63);
     EXPECT_EQ(LinkUp, !c.down) << "watch " << c.watch;

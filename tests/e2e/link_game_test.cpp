@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "link/link_state.h"
 #include "rules/board.h"
 #include "rules/history.h"
+#include "state/play_state.h"
 
 namespace e2e {
 namespace {
@@ -119,6 +121,84 @@ TEST_F(LinkGameTest, ACallMadeAfterTheSetUpIsWatched) {
   EXPECT_EQ(NextMoveIndex, 2) << "the move is made here";
   std::ifstream sent(folder_ / "sent.bin", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sent), {}), "") << "and not sent";
+}
+
+// The other side's move waited in the buffer while this side's "New Game :"
+// was open: it was sent before the other side knew of the new game, so it is
+// carried out first, then the new game starts here and goes out; both boards
+// show the start position.
+TEST_F(LinkGameTest, AMoveThatWaitedDuringTheNewGameQuestionComesFirst) {
+  ScriptBuilder script;
+  script.Line(LinkedStart());
+  script.Move({1, 10}, {1, 8});
+  script.Key("n").Line("serial COM1 send \\x80eaaab\\x20").Key("y");
+  script.Line("text -").Line("serial COM1 sent -");
+  const headless::RunResult result = Run(script.str());
+  ASSERT_EQ(result.texts.size(), 1u) << result.errorOutput;
+  EXPECT_EQ(Row(result, 0, 1), "Red's Turn       ");
+  EXPECT_EQ(NextMoveIndex, 1);
+  EXPECT_EQ(MovesPlayed, 0);
+  EXPECT_EQ(Board[1][10], 'E');
+  EXPECT_EQ(Board[1][1], 'e');
+  EXPECT_EQ(Board[1][2], kEmpty);
+  EXPECT_TRUE(LinkUp);
+  EXPECT_NE(out_.str().find("\x80"
+                            "Eajah \x82"),
+            std::string::npos);
+}
+
+// The same for the load dialog: the other side's move that waited while the
+// file name was typed is carried out before the loaded game replaces it on
+// both sides.
+TEST_F(LinkGameTest, AMoveThatWaitedDuringTheLoadDialogComesFirst) {
+  std::filesystem::copy_file(
+      std::filesystem::path(PALACE_TEST_DATA) / "fixtures/games/twelve_moves.sgf",
+      folder_ / "TWELVE.SGF");
+  ScriptBuilder script;
+  script.Line(LinkedStart());
+  script.Move({1, 10}, {1, 8});
+  script.Key("l").Line("type TWELVE.SGF").Line("serial COM1 send \\x80eaaab\\x20").Key("Enter");
+  script.Line("text -").Line("serial COM1 sent -");
+  const headless::RunResult result = Run(script.str());
+  ASSERT_EQ(result.texts.size(), 1u) << result.errorOutput;
+  EXPECT_EQ(NextMoveIndex, 13);
+  EXPECT_EQ(TakeBackFloor, 12);
+  EXPECT_EQ(Row(result, 0, 1), "Red's Turn       ");
+  EXPECT_TRUE(LinkUp);
+  EXPECT_NE(out_.str().find("\x85 12"), std::string::npos);
+}
+
+// A take-back held during chat, and the line lost before chat ends: the
+// take-back is still carried out and leaves no fromRemote, so the next N asks.
+TEST_F(LinkGameTest, ATakeBackHeldFromALinkNowDownLeavesNothingBehind) {
+  ScriptBuilder script;
+  script.Line(LinkedStart());
+  script.Move({1, 10}, {1, 8});
+  script.Key("c").Line("serial COM1 send \\x81").Line("serial COM1 carrier off");
+  script.Line("type x").Key("Esc").Key("n").Line("text -");
+  const headless::RunResult result = Run(script.str());
+  ASSERT_EQ(result.texts.size(), 1u) << result.errorOutput;
+  EXPECT_FALSE(LinkUp);
+  EXPECT_EQ(NextMoveIndex, 1) << "the move was taken back";
+  EXPECT_TRUE(Row(result, 0, 15).starts_with("New Game :")) << "N asks";
+  EXPECT_FALSE(PlayState.fromRemote);
+}
+
+// A carrier lost while a question is open: the question stays until it is
+// answered, and "Disconnected" comes after it, whole.
+TEST_F(LinkGameTest, AQuestionOpenWhileTheLineIsLostStaysAndDisconnectedFollows) {
+  for (const char* command : {"n", "g", "q"}) {
+    SCOPED_TRACE(command);
+    ScriptBuilder script;
+    script.Line(LinkedStart());
+    script.Key(command).Line("serial COM1 carrier off").Line("text -");
+    script.Key("n").Line("text -");
+    const headless::RunResult result = Run(script.str());
+    ASSERT_EQ(result.texts.size(), 2u) << result.errorOutput;
+    EXPECT_EQ(Row(result, 0, 16), "Are you sure? _  ") << "the question is still open";
+    EXPECT_EQ(Row(result, 1, 15), "Disconnected     ");
+    EXPECT_FALSE(LinkUp);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "pc/serial/scripted_device.h"
 #include "pc/serial/serial_ports.h"
 #include "play/play_fixture.h"
+#include "rules/legality.h"
 
 namespace {
 
@@ -161,7 +162,22 @@ TEST_F(ChatTest, TheOtherSidesTextGoesToTheMessageArea) {
        15,
        64,
        {{bottom, ""}}},
-      {"a late line feed is dropped too", 15, 64, "", "a\r", 16, 64, {{15, "a"}}},
+      {"a late line feed is shown as a character",
+       15,
+       64,
+       "",
+       "a\r",
+       16,
+       65,
+       {{15, "a"}, {16, "\n"}}},
+      {"control bytes and bytes no message starts with are characters",
+       15,
+       64,
+       "",
+       std::string("\t\x1b\x01\x86\xfe\x7f", 6) + std::string(1, '\0') + "\x0a",
+       15,
+       72,
+       {{15, std::string("\t\x1b\x01\x86\xfe\x7f", 6) + std::string(1, '\0') + "\n"}}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -178,7 +194,8 @@ TEST_F(ChatTest, TheOtherSidesTextGoesToTheMessageArea) {
       expected.resize(16, ' ');
       EXPECT_EQ(Text(row, 64, 16), expected) << c.name << ", row " << row;
     }
-    EXPECT_FALSE(LinkProtocol.deferredCommand) << c.name;
+    EXPECT_FALSE(LinkProtocol.heldMessage) << c.name;
+    EXPECT_NE(Text(15, 64, 14), "Transmit Error") << c.name;
   }
 }
 
@@ -195,21 +212,64 @@ TEST_F(ChatTest, NothingWaitingIsThrownAwayAndAMoveIsAppliedAtOnce) {
   EXPECT_EQ(device->TakeSent(), "a");
 }
 
-TEST_F(ChatTest, ATakeBackWaitsForTheMainLoopAndHoldsBackWhatCameAfterIt) {
-  Key('a');
-  Arrive("\x81ok");
-  ASSERT_TRUE(ChatUntilInputEnds());
-  EXPECT_EQ(LinkProtocol.deferredCommand, std::optional<int>(84));
-  EXPECT_TRUE(PlayState.fromRemote);
-  EXPECT_EQ(Text(15, 64, 16), kBlankRow) << "the text after it is not taken yet";
-  EXPECT_TRUE(DataWaiting()) << "it waits in the receive buffer";
+// A take-back, a new game, a give-up and a game transfer would change the
+// whole game or draw over the panel: each is held for the main loop, chat
+// reads nothing after it, and the chat screen and the keys stay chat's.
+TEST_F(ChatTest, MessagesThatChangeTheWholeGameAreHeldForTheMainLoop) {
+  std::string transfer = "\x85 1Eajah ";
+  transfer += kEndMarker;
+  const std::string messages[] = {"\x81", "\x82", "\x83", transfer};
+  for (const std::string& message : messages) {
+    SetUp();
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(message[0])));
+    Keys("1\r2\r3\r4\r5\r6\r7");
+    Arrive(message + "ok");
+    Keys("ab");
+    ASSERT_TRUE(ChatUntilInputEnds());
+    EXPECT_EQ(LinkProtocol.heldMessage, std::optional<int>(static_cast<unsigned char>(message[0])));
+    EXPECT_FALSE(PlayState.fromRemote) << "nothing of it is carried out yet";
+    EXPECT_EQ(NextMoveIndex, 1);
+    EXPECT_EQ(Panel(9), "7ab_             ") << "no notice over chat row 9, no key eaten";
+    EXPECT_EQ(Panel(3), "1                ") << "the chat area is not redrawn";
+    EXPECT_EQ(Text(15, 64, 16), kBlankRow) << "the text after it is not taken yet";
+    EXPECT_EQ(device->TakeSent(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7ab");
+    EXPECT_EQ(machine().serial().UartAt(0x3F8)->BufferedCount(), message.size() - 1 + 2)
+        << "the rest waits in the receive buffer";
+  }
 }
 
-TEST_F(ChatTest, AByteThatIsNoMessageIsATransmitErrorNotText) {
-  Arrive("\x86");
+// A move that gives check in the middle of a chat: the piece is drawn at
+// once, chat row 5 keeps its text, and "Check!" appears when chat ends.
+TEST_F(ChatTest, AReceivedChecksFieldIsWrittenWhenChatEnds) {
+  ClearBoard();
+  Board[4][10] = 'A';
+  Board[5][1] = 'a';
+  Board[1][2] = 'E';
+  RedrawScreen();
+  Keys("1\r2\r3");
+  Arrive(
+      "\x80"
+      "Eabeb ");
+  std::string row5During;
+  Then([&](pc::Machine&) { row5During = Panel(5); });
+  Key(kEsc);
+  ASSERT_FALSE(ChatUntilInputEnds());
+  EXPECT_EQ(Board[5][2], 'E');
+  EXPECT_EQ(Board[1][2], kEmpty);
+  EXPECT_EQ(row5During, "3_               ") << "the chat's row 5 is chat's";
+  EXPECT_EQ(Text(5, 64, 6), "Check!");
+  EXPECT_FALSE(CheckField.held);
+}
+
+// A control byte from the other side (an arrow key's zero byte, Tab) is a
+// character in chat, and the move behind it is not thrown away.
+TEST_F(ChatTest, AControlByteIsShownAndTheMoveBehindItIsApplied) {
+  Arrive(std::string("\t", 1) + std::string(1, '\0') + "H\x80" + "Eajah ");
+  Key('a');
   ASSERT_TRUE(ChatUntilInputEnds());
-  EXPECT_EQ(Text(15, 64, 14), "Transmit Error");
-  EXPECT_FALSE(LinkProtocol.deferredCommand);
+  EXPECT_EQ(Text(15, 64, 3), std::string("\t\0H", 3));
+  EXPECT_EQ(Board[1][8], 'E');
+  EXPECT_EQ(NextMoveIndex, 2);
 }
 
 TEST_F(ChatTest, EscLeavesWithTheToneAndEmptyAreas) {

@@ -65,7 +65,8 @@ class LinkTest : public play_test::GameTest {
   // program's would count as the program's own.
   std::size_t Waiting() { return machine().serial().UartAt(0x3F8)->BufferedCount(); }
   // The other side sends `bytes` as fast as this side makes room for them:
-  // what fits now, the rest whenever the program waits for a byte.
+  // what fits now, the rest whenever the program waits for a byte (a timed
+  // wait, or a wait for input: the byte wait reads no clock).
   void Stream(const std::string& bytes) {
     auto rest = std::make_shared<std::string>(bytes);
     auto topUp = [this, rest] {
@@ -75,6 +76,9 @@ class LinkTest : public play_test::GameTest {
     };
     topUp();
     host().WhileWaiting(topUp);
+    for (std::size_t sent = 0; sent <= bytes.size(); sent += pc::kReceiveBufferBytes) {
+      Then([topUp](pc::Machine&) { topUp(); });
+    }
   }
   std::string MessageRow(int row) { return Text(row, 64, 16); }
 

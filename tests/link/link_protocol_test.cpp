@@ -37,15 +37,16 @@ TEST_F(LinkTest, EveryFirstByteWithoutABodyGivesItsCodeAndNotice) {
     bool fromRemote;
     bool linkUp;
     std::string row15;
+    std::size_t waitingAfter;  // a stray first byte is dropped alone
   };
   const Case cases[] = {
-      {"\x81", 'T', true, true, kBlankRow},
-      {"\x82", 'N', true, true, kBlankRow},
-      {"\x84", 255, false, false, kDisconnected},
-      {std::string(1, '\0') + "abc", 255, false, true, kTransmitError},
-      {"\x86xyz", 255, false, true, kTransmitError},
-      {"\x07\x80", 255, false, true, kTransmitError},
-      {"\xfe", 255, false, true, kTransmitError},
+      {"\x81", 'T', true, true, kBlankRow, 0},
+      {"\x82", 'N', true, true, kBlankRow, 0},
+      {"\x84", 255, false, false, kDisconnected, 0},
+      {std::string(1, '\0') + "abc", 255, false, true, kTransmitError, 3},
+      {"\x86xyz", 255, false, true, kTransmitError, 3},
+      {"\x07\x80", 255, false, true, kTransmitError, 1},
+      {"\xfe", 255, false, true, kTransmitError, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.bytes[0])));
@@ -57,9 +58,27 @@ TEST_F(LinkTest, EveryFirstByteWithoutABodyGivesItsCodeAndNotice) {
     EXPECT_EQ(PlayState.fromRemote, c.fromRemote);
     EXPECT_EQ(LinkUp, c.linkUp);
     EXPECT_EQ(MessageRow(15), c.row15);
-    EXPECT_EQ(Waiting(), 0u) << "a transmit error empties the receive buffer";
+    EXPECT_EQ(Waiting(), c.waitingAfter) << "what came behind the byte stays";
     EXPECT_EQ(other->dtr(), c.linkUp) << "the disconnect message closes the port";
     EXPECT_EQ(NextMoveIndex, 1);
+    FlushInput();
+  }
+}
+
+// A stray byte (the far side's arrow key, Tab, a byte no message starts
+// with) costs nothing behind it: the move queued after it is applied.
+TEST_F(LinkTest, AStrayByteIsDroppedAloneAndTheMoveBehindItStays) {
+  for (const int stray : {0, 7, 9, 10, 27, 134, 200, 254}) {
+    SCOPED_TRACE(stray);
+    ClearMessageArea();
+    EXPECT_EQ(Receive(std::string(1, static_cast<char>(stray)) + kChariotMessage), 255);
+    EXPECT_EQ(MessageRow(15), kTransmitError);
+    EXPECT_EQ(Waiting(), kChariotMessage.size());
+    EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
+    EXPECT_EQ(Board[1][8], 'E');
+    EXPECT_EQ(NextMoveIndex, 2);
+    TakeBack();
+    other->TakeSent();
   }
 }
 
@@ -132,9 +151,10 @@ TEST_F(LinkTest, AMoveWithTheMoveListFullEndsTheProgram) {
   EXPECT_EQ(MoveList[kMoveSlots - 0], "") << "nothing written past the slots";
 }
 
-// A body that stops short: after 5 s without a byte "Transmit Error", and
-// nothing of the message is applied.
-TEST_F(LinkTest, ABodyCutShortIsNotAppliedAfterFiveSeconds) {
+// A body that stops short waits for as long as the line is up, with no
+// timer: a key pressed here gives it up ("Transmit Error", the receive buffer
+// emptied), and nothing of the message is applied.
+TEST_F(LinkTest, ABodyCutShortWaitsUntilAKeyGivesItUp) {
   const std::string bodies[] = {"\x80",
                                 "\x80"
                                 "Eaj",
@@ -146,17 +166,55 @@ TEST_F(LinkTest, ABodyCutShortIsNotAppliedAfterFiveSeconds) {
   for (const std::string& bytes : bodies) {
     SCOPED_TRACE(bytes.size());
     ClearMessageArea();
-    const double startMs = machine().NowMs();
+    std::string shownWhileWaiting;
+    Then([&](pc::Machine& m) {
+      shownWhileWaiting = MessageRow(15);
+      m.PressKey(' ', 0x39);
+    });
     EXPECT_EQ(Receive(bytes), 255);
-    const double waitedMs = machine().NowMs() - startMs;
-    EXPECT_GE(waitedMs, 4900);
-    EXPECT_LT(waitedMs, 5100);
+    EXPECT_EQ(shownWhileWaiting, kBlankRow) << "still waiting, nothing said";
     EXPECT_EQ(MessageRow(15), kTransmitError);
     EXPECT_EQ(NextMoveIndex, 1);
     EXPECT_EQ(MoveList[1], kEndMarker);
     EXPECT_EQ(Board[1][10], 'E');
     EXPECT_TRUE(LinkUp);
     EXPECT_EQ(Waiting(), 0u);
+  }
+}
+
+// A far copy that stalls in the middle of a message (stopped for 30 s, a
+// network that retransmits): the rest arrives late and the message is
+// applied whole, whatever the time between.
+TEST_F(LinkTest, AMessageThatStallsMidwayIsAppliedWhenItsRestComes) {
+  std::string transfer = "\x85 2Eajah eaaab ";
+  transfer += kEndMarker;
+  const std::string messages[] = {kChariotMessage, transfer};
+  for (const std::string& message : messages) {
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{4}, message.size() - 1}) {
+      SCOPED_TRACE(std::to_string(message.size()) + " bytes cut after " + std::to_string(cut));
+      FlushInput();
+      ClearMessageArea();
+      for (MoveRecord& slot : MoveList) slot.clear();
+      ClearBoard();
+      SetUpInitialPosition();
+      NextMoveIndex = 1;
+      MoveList[1] = kEndMarker;
+      MovesPlayed = 0;
+      TakeBackFloor = 0;
+      // The rest comes 30 s later.
+      Then([&](pc::Machine&) {
+        host().AdvanceMs(30000);
+        other->Send(message.substr(cut));
+      });
+      other->Send(message.substr(0, cut));
+      const double startMs = machine().NowMs();
+      EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
+      EXPECT_GE(machine().NowMs() - startMs, 30000);
+      EXPECT_EQ(MessageRow(15), kBlankRow);
+      EXPECT_EQ(Board[1][8], 'E');
+      EXPECT_EQ(NextMoveIndex, message == transfer ? 3 : 2);
+      EXPECT_EQ(Waiting(), 0u);
+    }
   }
 }
 
@@ -242,11 +300,7 @@ TEST_F(LinkTest, ADamagedTransferIsATransmitErrorAndChangesNothing) {
   std::string endless = "\x85 677";
   for (int i = 0; i < kMoveSlots + 3; ++i) endless += "Eajah ";
   endless += kEndMarker;
-  const std::string transfers[] = {endless,
-                                   "\x85 2Eajah 999999",
-                                   "\x85 99999999999Eajah 999999",
-                                   "\x85 1"
-                                   "999999",
+  const std::string transfers[] = {endless, "\x85 2Eajah 999999", "\x85 99999999999Eajah 999999",
                                    "\x85 1Ezjah 999999",
                                    "\x85 1Eajah\x01"
                                    "999999"};
@@ -284,14 +338,14 @@ TEST_F(LinkTest, AFourthDigitOfTheCountIsATransmitError) {
     LoadTwelveMoves();
     MovesPlayed = 12;
     ClearMessageArea();
-    auto sent = std::make_shared<int>(0);
-    auto lastMs = std::make_shared<double>(machine().NowMs());
-    host().WhileWaiting([&, sent, lastMs] {
-      if (*sent == c.slowDigits || machine().NowMs() - *lastMs < 4000) return;
-      other->Send(std::string(1, static_cast<char>('1' + *sent % 9)));
-      ++*sent;
-      *lastMs = machine().NowMs();
-    });
+    // The byte wait reads no clock: each late digit comes as the next thing
+    // that happens while it waits, 4 s after the one before.
+    for (int digit = 0; digit < c.slowDigits; ++digit) {
+      Then([this, digit](pc::Machine&) {
+        host().AdvanceMs(4000);
+        other->Send(std::string(1, static_cast<char>('1' + digit % 9)));
+      });
+    }
     const double startMs = machine().NowMs();
     other->Send(c.first);
     EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
@@ -301,8 +355,24 @@ TEST_F(LinkTest, AFourthDigitOfTheCountIsATransmitError) {
     EXPECT_EQ(NextMoveIndex, 13);
     EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
     EXPECT_EQ(TakeBackFloor, 12);
-    host().WhileWaiting(nullptr);
+    FlushInput();
   }
+}
+
+// A count of one run straight into the end marker's digits reads as a count
+// that has not ended: nothing is applied, and the player's key (or the
+// count's own limit) ends it with "Transmit Error".
+TEST_F(LinkTest, ACountRunIntoTheEndMarkerIsNotApplied) {
+  LoadTwelveMoves();
+  MovesPlayed = 12;
+  Then([](pc::Machine& m) { m.PressKey(' ', 0x39); });
+  EXPECT_EQ(Receive("\x85 1"
+                    "999999"),
+            255);
+  EXPECT_EQ(MessageRow(15), kTransmitError);
+  EXPECT_EQ(NextMoveIndex, 13);
+  EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
+  EXPECT_EQ(TakeBackFloor, 12);
 }
 
 // The test text goes out in order, with the 3-second pause before the

@@ -11,6 +11,7 @@
 
 #include "display/message_area.h"
 #include "link/link_fixture.h"
+#include "link/link_text.h"
 #include "link/questions.h"
 
 namespace link_test {
@@ -196,14 +197,20 @@ TEST_F(QuitModemTest, ACarrierThatComesLaterIsWatched) {
   CheckCarrier();
   EXPECT_EQ(CarrierWatch, 2);
   other->SetCarrier(false);
-  // The quit question is a check point too: the loss shows while it waits.
+  // The quit question is a check point, which raises no loss of its own: the
+  // question stays until it is answered, and the next poll of the link finds
+  // the loss.
   Then([this](pc::Machine& m) {
-    EXPECT_EQ(MessageRow(15), "Disconnected    ");
+    EXPECT_EQ(MessageRow(15), "QUIT MODEM :    ");
     m.PressKey('n', 0);
   });
   AskQuestion("QUIT MODEM :");
   EXPECT_EQ(AskYesNo(), "N");
+  EraseQuestion(12);
+  EXPECT_TRUE(LinkUp);
+  EXPECT_FALSE(PollLink());
   EXPECT_FALSE(LinkUp);
+  EXPECT_EQ(MessageRow(15), "Disconnected    ");
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ class TestHost : public pc::Host {
   void WhileWaiting(std::function<void()> action) { whileWaiting_ = std::move(action); }
 
   double NowMs() override { return nowMs_; }
+  // Time that passes while an input is taken (a far side that stalls).
+  void AdvanceMs(double ms) { nowMs_ += ms; }
   void Wait(std::optional<double> deadlineMs) override {
     if (deadlineMs) {
       if (whileWaiting_) whileWaiting_();

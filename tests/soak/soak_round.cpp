@@ -169,6 +169,7 @@ class Round {
   int savedCount_ = 0;
   int chatCount_ = 0;
   std::vector<Action> deck_;
+  long stallsInAction_ = 0;
 };
 
 void Round::Say(const std::string& what) {
@@ -352,6 +353,7 @@ bool Round::Same(bool count) {
     }
   }
   if (problem.empty()) return true;
+  if (stallsInAction_ > 0) problem += " (after a stall in the action)";
   if (count) {
     ++figures_.boardsDiffered;
     // Kept beside the copies' other files, for a look when the run is kept.
@@ -673,6 +675,7 @@ void Round::Play(long games) {
           const RelayCounts after = relay_->counts();
           const long stalls = after.stalls - before.stalls;
           figures_.stalls += stalls;
+          stallsInAction_ = stalls;
           if (Same(true)) {
             figures_.stallsSurvived += stalls;
             figures_.cutsSurvived += after.cuts - before.cuts;

@@ -12,19 +12,19 @@
 
 namespace {
 
-// The first byte of a message as the text WriteText sends.
+// The first byte of a message as the text WriteMessage sends.
 std::string Byte(int code) {
   return std::string(1, static_cast<char>(code));
 }
 
 void SendByte(int code) {
-  if (LinkUp) WriteText(Byte(code));
+  if (LinkUp) WriteMessage(Byte(code));
 }
 
 }  // namespace
 
 void SendMoveMessage(const MoveRecord& record) {
-  if (LinkUp) WriteText(Byte(kMoveMessage) + record);
+  if (LinkUp) WriteMessage(Byte(kMoveMessage) + record);
 }
 
 void SendTakeBackMessage() {
@@ -56,8 +56,8 @@ void SendGameTransfer() {
   if (NextMoveIndex == 1) return SendNewGameMessage();
   const int moves = NextMoveIndex - 1;
   // The count as BASIC prints a non-negative number: a blank, then the digits.
-  WriteText(Byte(kGameTransferMessage) + " " + std::to_string(moves));
-  for (int slot = 1; slot <= NextMoveIndex && LinkUp; ++slot) WriteText(MoveList[slot]);
+  WriteMessage(Byte(kGameTransferMessage) + " " + std::to_string(moves));
+  for (int slot = 1; slot <= NextMoveIndex && LinkUp; ++slot) WriteMessage(MoveList[slot]);
 }
 
 void SendLinkTestRequest() {

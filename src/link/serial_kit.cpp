@@ -103,6 +103,9 @@ void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int /*
 void ClosePort() {
   if (!SerialKit.openPort) return;
   const uint16_t base = SerialKit.openPort->base;
+  // What was sent last (a 132 before a quit) leaves before DTR falls and
+  // hangs the line up.
+  pc::SerialDrainOutput(base);
   const SavedUart& saved = SerialKit.openPort->saved;
   pc::Out(base + kInterruptEnable, 0);
   pc::SerialDiscardBuffered(base);
@@ -119,11 +122,11 @@ void FlushInput() {
 
 bool DataWaiting() {
   if (!SerialKit.openPort) return false;
-  if (CarrierWatch == 2 && !CarrierPresent()) {
-    SerialKit.carrierLossRaised = true;
-    return false;
-  }
-  return pc::SerialBufferedCount(SerialKit.openPort->base) > 0;
+  // What arrived before the line dropped is read first: the far copy's last
+  // move, its 132 or a whole game.
+  if (pc::SerialBufferedCount(SerialKit.openPort->base) > 0) return true;
+  if (CarrierWatch == 2 && !CarrierPresent()) SerialKit.carrierLossRaised = true;
+  return false;
 }
 
 int ReadByte() {
@@ -145,6 +148,15 @@ void WriteText(std::string_view text) {
       return;
     }
   }
+}
+
+void WriteMessage(std::string_view message) {
+  if (!SerialKit.openPort) return;
+  if (!CarrierPresent()) {
+    if (CarrierWatch == 2) SerialKit.carrierLossRaised = true;
+    return;
+  }
+  WriteText(message);
 }
 
 void SetCarrierWatch(int mode) {

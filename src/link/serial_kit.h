@@ -9,7 +9,8 @@
 
 // How an absent carrier is treated: 0 and 1 ignore it (mode 1 sends, so that
 // the commands typed to an idle modem reach it); 2 drops what is sent while it
-// is absent and raises the carrier-loss notification.
+// is absent and raises the carrier-loss notification. The link messages go
+// only while the carrier is present, whatever the mode (WriteMessage).
 extern int CarrierWatch;
 
 // What OpenPort found in the UART, put back by ClosePort.
@@ -38,13 +39,16 @@ extern SerialKitMemory SerialKit;
 // and `flowControl` (0 none; the others are taken as none). Raises DTR and
 // RTS and enables the receive interrupt. An open port is closed first.
 void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int flowControl);
-// Puts back the UART's settings, modem-control lines and interrupt enable as
+// Lets what was sent leave the UART and its device (at most a second), then
+// puts back the UART's settings, modem-control lines and interrupt enable as
 // they were before OpenPort. Harmless when closed.
 void ClosePort();
 // Discards every buffered byte.
 void FlushInput();
-// Whether a byte is buffered; in CarrierWatch mode 2 with the carrier absent,
-// raises the carrier-loss notification and returns false.
+// Whether a byte is buffered. Bytes already buffered are always the
+// program's, even when the carrier has dropped behind them; with the buffer
+// empty, in CarrierWatch mode 2 with the carrier absent, raises the
+// carrier-loss notification.
 bool DataWaiting();
 // The oldest buffered byte, removed; 0 when the buffer is empty. Never waits.
 int ReadByte();
@@ -52,6 +56,12 @@ int ReadByte();
 // carrier found absent before or after a byte ends the sending (the rest is
 // dropped) and raises the carrier-loss notification.
 void WriteText(std::string_view text);
+// Sends a link message (a move, a take-back, a new game, a give-up, a
+// transfer, 132, 255) as WriteText does, but only while the carrier is
+// present: a modem with no call would echo it back as its command state does,
+// and the program would read its own move as the other side's. Without the
+// carrier nothing is sent; mode 2 raises the carrier-loss notification.
+void WriteMessage(std::string_view message);
 void SetCarrierWatch(int mode);
 // 1 when the carrier-detect line is low (or no port is open), 0 when it is high.
 int NoCarrier();

@@ -71,6 +71,10 @@ void Out(uint16_t port, uint8_t value);
 std::size_t SerialBufferedCount(uint16_t base);
 std::optional<uint8_t> SerialTakeBuffered(uint16_t base);  // the oldest byte; nothing when empty
 void SerialDiscardBuffered(uint16_t base);
+// Waits until what the program sent through the UART at `base` has left its
+// device (its queue, the socket or the host port), at most a second of real
+// time: a driver closing the port calls it before DTR falls.
+void SerialDrainOutput(uint16_t base);
 
 // --- Sound ---
 // SOUND: a tone of toneHz for `ticks` clock ticks (18.2 a second); waits for it.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "pc/bounded_file.h"
 #include "pc/settings.h"
 
 namespace pc {
@@ -67,7 +68,7 @@ class SettingReader {
 
  private:
   [[noreturn]] void Fail(const std::string& expected) {
-    throw SettingsError(variable_ + "=\"" + std::string(value_) + "\" is not valid: " + expected);
+    throw SettingsError(variable_ + "=" + QuotedValue(value_) + " is not valid: " + expected);
   }
 
   SerialSetting ReadModem(std::string_view options, bool hasOptions) {
@@ -76,20 +77,34 @@ class SettingReader {
     setting.address = DefaultModemAddress(variable_.back() - '0');
     if (!hasOptions) return setting;
     bool listenSeen = false;
+    bool answerSeen = false;
     for (const std::string_view option : SplitAtCommas(options)) {
       if (StartsWithIgnoringCase(option, "listen=") && !listenSeen) {
         listenSeen = true;
         ReadModemListen(option.substr(7), setting);
+      } else if (StartsWithIgnoringCase(option, "answer=") && !answerSeen) {
+        answerSeen = true;
+        setting.answerRings = ReadRings(option.substr(7));
       } else if (StartsWithIgnoringCase(option, "phonebook=") && setting.phonebook.empty() &&
                  option.size() > 10) {
         setting.phonebook = std::string(option.substr(10));
       } else {
-        Fail("the modem option \"" + std::string(option) +
-             "\" is unknown, repeated or empty (expected listen=ADDR, listen=off or "
-             "phonebook=FILE)");
+        Fail("the modem option " + QuotedValue(option) +
+             " is unknown, repeated or empty (expected listen=ADDR, listen=off, "
+             "phonebook=FILE or answer=N)");
       }
     }
     return setting;
+  }
+
+  // answer=N: the rings before the modem answers, 0 (only ATA) to 255, as S0 takes.
+  int ReadRings(std::string_view text) {
+    unsigned rings = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rings);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || rings > 255) {
+      Fail("expected answer=N with N the rings before the modem answers, 0 to 255");
+    }
+    return static_cast<int>(rings);
   }
 
   void ReadModemListen(std::string_view text, SerialSetting& setting) {

@@ -2,7 +2,8 @@
 // What hangs on one serial port, as its PALACE_COMn variable names it:
 //   none                            nothing attached
 //   modem[:OPTIONS]                 a Hayes modem whose telephone line is TCP;
-//                                   options listen=ADDR | listen=off, phonebook=FILE
+//                                   options listen=ADDR | listen=off, phonebook=FILE,
+//                                   answer=N (S0 at power-on and after ATZ)
 //   tcp:HOST:PORT[,dosbox]          a null-modem cable this end plugs into HOST:PORT
 //   listen:[HOST:]PORT[,dosbox]     a null-modem cable whose far end plugs in here
 //   /dev/PATH[,carrier=auto|line|on] a serial port of the host (or a pty)
@@ -39,6 +40,7 @@ struct SerialSetting {
   bool listenOff = false;     // modem: listen=off
   bool addressNamed = false;  // modem: listen= given, so a failure to bind stops the start
   std::string phonebook;      // modem: the phonebook file; empty for none
+  int answerRings = 0;        // modem: answer=N, the rings before it answers (0: ATA only)
   bool dosbox = false;        // cable: DOSBox's null-modem framing
   std::string path;           // host port: the device file
   CarrierSource carrier = CarrierSource::kAuto;

@@ -308,6 +308,7 @@ TEST_F(GameLoopTest, LinkUpSendsMovesAndRefusesTheOtherColour) {
   const headless::RunResult result = headless::RunHeadless(script.str(), options_, [&] {
     auto attached = std::make_unique<pc::ScriptedDevice>();
     pc::ScriptedDevice& device = *attached;
+    device.SetCarrier(true);  // the call is up: link messages go only then
     pc::CurrentMachine().serial().Attach(1, std::move(attached));
     OpenPort(1, 0, 8, 0, 1200, 0);
     LinkUp = true;

@@ -31,6 +31,7 @@
 
 #include "display/geometry.h"
 #include "rules/board.h"
+#include "rules/game_file_format.h"
 
 namespace {
 
@@ -148,10 +149,8 @@ void Connect(Scripts& s, Line line, bool gateOpens, const std::string& marker) {
   // On the cable red's carrier is green's port: after a hang-up red waits
   // until green has closed it, or its new link would see that as a loss.
   if (line == Line::kCable) s.red.AwaitCarrier(false);
+  // Red's modem answers the first ring by itself (answer=1): nothing typed.
   s.red.SetUp("r");
-  if (line == Line::kModems) {
-    s.red.Key("c").Type("ATS0=1").Key("Enter").Await("OK").Key("Esc");
-  }
   s.red.Line("text " + marker);
   s.green.AwaitCarrier(gateOpens, 2);
   // On the cable, red's port open is green's carrier.
@@ -379,8 +378,8 @@ class TwoMachinesTest : public ::testing::Test {
   std::pair<pid_t, pid_t> StartBoth(Line line, const Scripts& scripts) {
     const std::string gate = "PALACE_COM2=listen:127.0.0.1:0";
     if (line == Line::kModems) {
-      const pid_t red =
-          Start(folder_ / "red", scripts.red.Text(), {"PALACE_COM1=modem:listen=127.0.0.1:0"});
+      const pid_t red = Start(folder_ / "red", scripts.red.Text(),
+                              {"PALACE_COM1=modem:listen=127.0.0.1:0,answer=1"});
       std::ofstream(Green("book"))
           << "# the red copy\n555-0001 " << ListenAddress(folder_ / "red") << "\n";
       const pid_t green = Start(folder_ / "green", scripts.green.Text(),
@@ -409,6 +408,7 @@ class TwoMachinesTest : public ::testing::Test {
   }
 
   void CheckRun();
+  void RunLongGameAndQuit(Line line);
 
   fs::path folder_;
   std::vector<pid_t> running_;
@@ -485,10 +485,9 @@ void ExpectTheSameGame(const fs::path& red, const fs::path& green) {
 }
 
 // The loaded game as one copy alone shows it, for the take-back floor.
-void ReferenceLoad(const fs::path& folder) {
+void ReferenceLoad(const fs::path& folder, const std::string& game = "TWELVE.SGF") {
   const fs::path script = folder / "reference_script";
-  std::ofstream(script)
-      << Player().Key("l").Type("TWELVE.SGF").Key("Enter").Snapshot("reference").Text();
+  std::ofstream(script) << Player().Key("l").Type(game).Key("Enter").Snapshot("reference").Text();
   const std::string command = "cd '" + folder.string() + "' && '" + PALACE_BIN_DIR +
                               "/palace-rivers-headless' reference_script > reference_output 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 3);
@@ -531,6 +530,78 @@ TEST_F(TwoMachinesTest, AGameOverModems) {
 TEST_F(TwoMachinesTest, AGameOverTheNullModemCable) {
   Run(Line::kCable);
   if (!HasFatalFailure()) CheckRun();
+}
+
+// --- A long game loaded, and a quit at once ---
+
+// 601 moves: red's and green's chariots step out and back.
+std::vector<MoveRecord> LongGame() {
+  const MoveRecord red[] = {"Eajai ", "Eaiaj "};
+  const MoveRecord green[] = {"eaaab ", "eabaa "};
+  std::vector<MoveRecord> moves;
+  for (int i = 0; i < 601; ++i) moves.push_back(i % 2 == 0 ? red[i / 2 % 2] : green[i / 2 % 2]);
+  return moves;
+}
+
+// What the far copy must receive: the transfer (count, every record, the end
+// marker) and the 132 of the quit.
+std::string LongGameOnTheWire() {
+  std::string bytes = "\x85 601";
+  for (const MoveRecord& record : LongGame()) bytes += record;
+  return bytes + "999999\x84";
+}
+
+void TwoMachinesTest::RunLongGameAndQuit(Line line) {
+  const std::vector<MoveRecord> moves = LongGame();
+  std::ofstream(Red("LONG.SGF"), std::ios::binary) << GameFileText(moves);
+  Scripts s;
+  (line == Line::kModems ? s.red : s.green).Line("serial COM1 address listen.addr");
+  s.green.Line("serial COM2 address gate.addr");
+  Connect(s, line, true, "ready1.txt");
+  // Red loads the game and quits before anything else: the port closes at once.
+  s.red.Key("l").Type("LONG.SGF").Key("Enter").Key("q").Key("y");
+  s.green.Await("999999\x84")
+      .Line("serial COM1 received received.bin")
+      .Line("text green_long.txt")
+      .Snapshot("green_long");
+  const auto [red, green] = StartBoth(line, s);
+  ASSERT_TRUE(WaitForFile(Red("ready1.txt"))) << Output(folder_ / "red");
+  OpenGate();
+  EXPECT_EQ(Finish(red, std::chrono::seconds(30)), 0) << Output(folder_ / "red");
+  EXPECT_EQ(Finish(green, std::chrono::seconds(30)), 3) << Output(folder_ / "green");
+  const std::string received = ReadFile(Green("received.bin"));
+  EXPECT_NE(received.find(LongGameOnTheWire()), std::string::npos)
+      << received.size() << " bytes received";
+  EXPECT_EQ(Panel(Rows(Green("green_long.txt")), 15), "Disconnected    ");
+  ReferenceLoad(folder_ / "red", "LONG.SGF");
+  ExpectTheSameGame(Red("reference.png"), Green("green_long.png"));
+}
+
+TEST_F(TwoMachinesTest, ALongGameLoadedAndAQuitAtOnceArriveWholeOverModems) {
+  RunLongGameAndQuit(Line::kModems);
+}
+
+TEST_F(TwoMachinesTest, ALongGameLoadedAndAQuitAtOnceArriveWholeOverTheCable) {
+  RunLongGameAndQuit(Line::kCable);
+}
+
+// A move made with the port open and no call up stays on this board: the
+// idle modem would echo it, and the copy would read its own move as the
+// other side's ("Big Problem!!!").
+TEST_F(TwoMachinesTest, AMoveBeforeTheCallIsThisSidesAlone) {
+  Player red;
+  red.SetUp("r")
+      .Play(kRedMoves[0])
+      .Line("serial COM1 sent sent.bin")
+      .Line("text board.txt")
+      .Key("q")
+      .Key("y");
+  const pid_t pid = Start(folder_ / "red", red.Text(), {"PALACE_COM1=modem:listen=127.0.0.1:0"});
+  EXPECT_EQ(Finish(pid, std::chrono::seconds(30)), 0) << Output(folder_ / "red");
+  EXPECT_EQ(ReadFile(Red("sent.bin")).find('\x80'), std::string::npos) << ReadFile(Red("sent.bin"));
+  const std::string board = ReadFile(Red("board.txt"));
+  EXPECT_EQ(board.find("Big Problem"), std::string::npos) << board;
+  EXPECT_EQ(Panel(Rows(Red("board.txt")), 1), "Green's Turn    ") << board;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/pc.h"
 #include "pc/serial/scripted_device.h"
@@ -123,27 +124,103 @@ TEST_F(SerialKitTest, OpenPortStartsWithAnEmptyBuffer) {
   EXPECT_FALSE(DataWaiting());
 }
 
-// Mode 1 sends without a carrier: the commands typed to an idle modem must reach it.
+// Mode 1 sends typed text without a carrier: the commands typed to an idle
+// modem must reach it. A byte already buffered is read in every mode.
 TEST_F(SerialKitTest, WithoutCarrierOnlyModeTwoDropsAndNotifies) {
   struct Case {
     int mode;
     const char* sent;
-    bool dataWaiting;
     bool notified;
   };
-  const Case cases[] = {{0, "move", true, false}, {1, "move", true, false}, {2, "", false, true}};
+  const Case cases[] = {{0, "ATD", false}, {1, "ATD", false}, {2, "", true}};
   for (const Case& c : cases) {
     OpenCom1();
     device->TakeSent();
     SetCarrierWatch(c.mode);
     device->Send("x");
-    EXPECT_EQ(DataWaiting(), c.dataWaiting) << "mode " << c.mode;
-    WriteText("move");
+    EXPECT_TRUE(DataWaiting()) << "mode " << c.mode;
+    EXPECT_EQ(ReadByte(), 'x') << "mode " << c.mode;
+    EXPECT_FALSE(TakeCarrierLossNotification()) << "not while a byte waits, mode " << c.mode;
+    EXPECT_FALSE(DataWaiting()) << "mode " << c.mode;
+    WriteText("ATD");
     EXPECT_EQ(device->TakeSent(), c.sent) << "mode " << c.mode;
     EXPECT_EQ(TakeCarrierLossNotification(), c.notified) << "mode " << c.mode;
     EXPECT_FALSE(TakeCarrierLossNotification()) << "taking it lowers it";
     ClosePort();
   }
+}
+
+// What the far copy sent just before it hung up (its move and its 132) is
+// read before the loss is raised.
+TEST_F(SerialKitTest, BytesBeforeAHangUpAreReadBeforeTheLossIsRaised) {
+  const std::string last = "\x80Gegef \x84";
+  device->SetCarrier(true);
+  OpenCom1();
+  SetCarrierWatch(2);
+  device->Send(last);
+  device->SetCarrier(false);
+  std::string read;
+  while (DataWaiting()) {
+    EXPECT_FALSE(TakeCarrierLossNotification()) << "raised with " << read.size() << " read";
+    read.push_back(static_cast<char>(ReadByte()));
+  }
+  EXPECT_EQ(read, last);
+  EXPECT_TRUE(TakeCarrierLossNotification()) << "raised once the buffer is empty";
+}
+
+// The link messages go only over a call: a modem with none would echo them.
+TEST_F(SerialKitTest, LinkMessagesGoOnlyWhileTheCarrierIsPresent) {
+  struct Case {
+    int mode;
+    bool carrier;
+    const char* sent;
+    bool notified;
+  };
+  const Case cases[] = {
+      {1, false, "ATD", false},
+      {2, false, "", true},
+      {1, true, "ATD\x80Gegef ", false},
+      {2, true, "ATD\x80Gegef ", false},
+  };
+  for (const Case& c : cases) {
+    device->SetCarrier(c.carrier);
+    OpenCom1();
+    device->TakeSent();
+    SetCarrierWatch(c.mode);
+    WriteText("ATD");
+    WriteMessage("\x80Gegef ");
+    EXPECT_EQ(device->TakeSent(), c.sent) << "mode " << c.mode << ", carrier " << c.carrier;
+    EXPECT_EQ(TakeCarrierLossNotification(), c.notified)
+        << "mode " << c.mode << ", carrier " << c.carrier;
+    ClosePort();
+  }
+}
+
+// A device that notes whether DTR was still up when it was asked to let what
+// it holds leave.
+class DrainedDevice : public pc::ScriptedDevice {
+ public:
+  void Flush(double limitMs) override {
+    flushes.push_back(dtr());
+    limit = limitMs;
+  }
+  std::vector<bool> flushes;
+  double limit = 0;
+};
+
+TEST_F(SerialKitTest, ClosePortLetsWhatWasSentLeaveBeforeDtrFalls) {
+  auto owned = std::make_unique<DrainedDevice>();
+  DrainedDevice& drained = *owned;
+  Attach(std::move(owned));
+  device->SetCarrier(true);
+  OpenCom1();
+  WriteMessage("\x84");
+  ClosePort();
+  EXPECT_EQ(drained.flushes, std::vector<bool>{true}) << "once, with DTR still up";
+  EXPECT_GT(drained.limit, 0);
+  EXPECT_LE(drained.limit, 1000);
+  EXPECT_FALSE(drained.dtr());
+  EXPECT_EQ(drained.Sent(), "\x84");
 }
 
 TEST_F(SerialKitTest, WithCarrierEveryModeSendsAllAndNothingIsNotified) {

@@ -106,6 +106,7 @@ struct Timeline {
   // Typed at time 0 with DTR already high; its output is not checked.
   std::string setup = "ATE0\r";
   std::string phonebook = "555-1212 bbs.example:2000\n";
+  int ringsToAnswer = 0;  // the stored profile's S0 (modem:answer=N)
 };
 
 void Apply(HayesCore& modem, const Step& step) {
@@ -147,7 +148,7 @@ void Apply(HayesCore& modem, const Step& step) {
 void RunTimelines(const std::vector<Timeline>& timelines) {
   for (const Timeline& timeline : timelines) {
     SCOPED_TRACE(timeline.name);
-    HayesCore modem(Phonebook::Parse(timeline.phonebook));
+    HayesCore modem(Phonebook::Parse(timeline.phonebook), timeline.ringsToAnswer);
     modem.SetSpeed(9600);
     modem.SetDtr(true, 0);
     for (char c : timeline.setup) modem.FromProgram(static_cast<uint8_t>(c), 0);
@@ -248,6 +249,20 @@ TEST(HayesCore, AnswersCalls) {
       {"a call while DTR is low is refused",
        {Dtr(0, false), At(1, Input::kIncoming).Returns(false).In(ModemState::kCommand),
         Dtr(2, true), At(3, Input::kIncoming).Returns(true).Out(kRing)}},
+      {"answer=1: the first ring is answered with nothing typed",
+       {At(1, Input::kIncoming).Returns(true).Out(kRing + kConnect).Acts({kAnswer})},
+       "ATE0\r",
+       "",
+       1},
+      {"answer=2: ATZ brings the stored S0 back, &F the factory's 0",
+       {Type(0, "ATS0=0\r").Out(kOk), Type(1, "ATZ\r").Out(kOk),
+        Type(2, "ATE0S0?\r").Out("ATE0S0?\r" + Verbose("002") + kOk),
+        Type(3, "AT&FE0S0?\r").Out(Verbose("000") + kOk), Type(4, "ATZE0\r").Out(kOk),
+        At(10, Input::kIncoming).Returns(true).Out(kRing),
+        Tick(3010).Out(kRing + kConnect).Acts({kAnswer})},
+       "ATE0\r",
+       "",
+       2},
   });
 }
 

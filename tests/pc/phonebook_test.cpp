@@ -68,10 +68,31 @@ TEST(Phonebook, FindsNumbersWithPunctuationIgnoredAndNamesBadLines) {
   };
   for (const Case& c : cases) EXPECT_EQ(book.Find(c.number), c.expected) << c.number;
   const std::vector<std::string> problems = {
-      "line 6: not \"NUMBER HOST:PORT\": nothing-here",
-      "line 7: not \"NUMBER HOST:PORT\": 77 host:99999",
+      "line 6: not \"NUMBER HOST:PORT\": \"nothing-here\"",
+      "line 7: not \"NUMBER HOST:PORT\": \"77 host:99999\"",
   };
   EXPECT_EQ(book.problems(), problems);
+}
+
+// A line too long or with a non-printing byte costs only itself, is named by
+// its number and is never echoed whole.
+TEST(Phonebook, RefusesLongLinesAndNonPrintingBytesByLineNumber) {
+  const std::string longLine = "555 " + std::string(kLongestPhonebookLine, 'h') + ":1";
+  const Phonebook book = Phonebook::Parse("1 first:1\r\n" + longLine + "\n2 ho\x01st:2\n" +
+                                          "3 \x1b[2J:3\n# a\x7f comment\n4\tlast:4\n");
+  const std::vector<std::string> problems = {
+      "line 2: longer than 4096 bytes",
+      "line 3: holds a non-printing byte \"\\x01\" at column 5",
+      "line 4: holds a non-printing byte \"\\x1B\" at column 3",
+      "line 5: holds a non-printing byte \"\\x7F\" at column 4",
+  };
+  EXPECT_EQ(book.problems(), problems);
+  EXPECT_EQ(book.size(), 2u);
+  EXPECT_EQ(book.Find("1"), (DialTarget{"first", 1}));
+  EXPECT_EQ(book.Find("4"), (DialTarget{"last", 4}));
+  const Phonebook cut = Phonebook::Parse(std::string(200, 'x') + "\n");
+  ASSERT_EQ(cut.problems().size(), 1u);
+  EXPECT_LT(cut.problems()[0].size(), 140u) << cut.problems()[0];
 }
 
 TEST(Phonebook, ResolvesDialStringsThroughTheBookThenAsHosts) {

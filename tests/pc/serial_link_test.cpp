@@ -8,13 +8,19 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "pc/serial/serial_ports.h"
 #include "serial_station.h"
@@ -26,6 +32,7 @@ using testing_support::ModemPair;
 using testing_support::PortOf;
 using testing_support::PumpUntil;
 using testing_support::Station;
+namespace fs = std::filesystem;
 
 std::string AllBytes() {
   std::string bytes;
@@ -193,6 +200,66 @@ TEST(VirtualModem, DiallingARefusedPortIsBusy) {
   })) << caller.received;
 }
 
+// Dials `address` from `caller` and waits for the result: the text after the command.
+std::string DialResult(Station& caller, const std::string& address,
+                       std::initializer_list<Station*> others = {}) {
+  caller.received.clear();
+  caller.Send("ATD" + address + "\r");
+  std::vector<Station*> all = {&caller};
+  all.insert(all.end(), others.begin(), others.end());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    for (Station* station : all) station->Pump();
+    caller.Take();
+    for (const char* result : {"BUSY", "CONNECT", "NO CARRIER"}) {
+      if (caller.received.find(result) != std::string::npos) return result;
+    }
+    caller.host.Wait(caller.host.NowMs() + 20);
+  }
+  return caller.received;
+}
+
+// The modem takes its address at once but calls only while the port is open:
+// before, in between and after, the caller's modem says BUSY. With answer=1
+// the call is answered at the first ring, nothing typed.
+TEST(VirtualModem, CallsComeInOnlyWhileThePortIsOpen) {
+  Station answering("modem:listen=127.0.0.1:0,answer=1");
+  const std::string address = answering.Address();
+  ASSERT_NE(address, "");
+  Station caller("modem:listen=off");
+  caller.Open();
+  EXPECT_EQ(DialResult(caller, address, {&answering}), "BUSY") << "never opened";
+  answering.Open();
+  EXPECT_EQ(DialResult(caller, address, {&answering}), "CONNECT");
+  EXPECT_TRUE(PumpUntil({&answering, &caller}, [&] {
+    answering.Take();
+    return answering.Carrier() && answering.received.find("CONNECT") != std::string::npos;
+  })) << answering.received;
+  answering.SetControlLines(false, true);  // the port closes: hang-up
+  EXPECT_TRUE(PumpUntil({&answering, &caller}, [&] {
+    caller.Take();
+    return !caller.Carrier();
+  }));
+  EXPECT_EQ(answering.Address(), address) << "the address stays taken";
+  EXPECT_EQ(DialResult(caller, address, {&answering}), "BUSY") << "closed again";
+  answering.SetControlLines(true, true);
+  EXPECT_EQ(DialResult(caller, address, {&answering}), "CONNECT") << "open again";
+}
+
+// The I/O thread starts when the program first opens a port, not before:
+// the start is quick, and no call can come in before.
+TEST(VirtualModem, NoThreadRunsBeforeThePortIsOpened) {
+  const auto threads = [] {
+    return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{});
+  };
+  const auto before = threads();
+  Station modem("modem:listen=127.0.0.1:0");
+  EXPECT_EQ(threads(), before);
+  EXPECT_NE(modem.Address(), "") << "the address is taken all the same";
+  modem.Open();
+  EXPECT_GT(threads(), before);
+}
+
 TEST(VirtualModem, ADefaultAddressThatIsTakenCostsOnlyAnswering) {
   Station first("listen:127.0.0.1:0");
   first.Open();
@@ -203,7 +270,9 @@ TEST(VirtualModem, ADefaultAddressThatIsTakenCostsOnlyAnswering) {
   Station second(settings);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("COM1"), std::string::npos) << said;
-  EXPECT_NE(said.find("dial"), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot take calls"), std::string::npos) << said;
+  EXPECT_NE(said.find("can still dial"), std::string::npos) << said;
+  EXPECT_NE(said.find("PALACE_COM1=modem:listen="), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(second.ports.device(1).ListenAddress(), std::nullopt);
   // It still dials: here the first copy's cable, which plugs in.
@@ -392,6 +461,125 @@ TEST_F(HostSerialPortTest, CarrierSources) {
     port.Pump();
     EXPECT_EQ(port.Carrier(), c.carrier) << c.option;
   }
+}
+
+// A second modem on the address of a first one whose port is closed finds it
+// taken: the first one holds it although it does not listen yet.
+TEST(VirtualModem, AnAddressIsTakenWhileThePortIsClosed) {
+  Station first("modem:listen=127.0.0.1:0");
+  const std::string address = first.Address();
+  EXPECT_THROW(Station("modem:listen=" + address), SettingsError);
+}
+
+// A cable plugged in at the start shows its carrier from the first look:
+// a copy started while the far end is there goes into the set-up.
+TEST(NullModemCable, TheCarrierIsKnownAtTheStart) {
+  for (const std::string framing : {"", ",dosbox"}) {
+    Station listening("listen:127.0.0.1:0" + framing);
+    listening.Open();
+    // The far copy's machine runs meanwhile, as it does in its own process.
+    std::atomic<bool> stop = false;
+    std::thread far([&] {
+      while (!stop) {
+        listening.Pump();
+        listening.host.Wait(listening.host.NowMs() + 5);
+      }
+    });
+    Station connecting("tcp:" + listening.Address() + framing);
+    const bool carrier = connecting.Carrier();
+    stop = true;
+    listening.host.Wake();
+    far.join();
+    EXPECT_TRUE(carrier) << framing;
+  }
+  Station nobody("listen:127.0.0.1:0");
+  const std::string address = nobody.Address();
+  nobody.ports.Attach(1, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  Station connecting("tcp:" + address);
+  EXPECT_FALSE(connecting.Carrier());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+      << "a refused plug-in is known at once";
+}
+
+// ClosePort's order: what was sent leaves (DrainOutput), then DTR falls and
+// the line drops, and the machine may go at once.
+TEST(SerialDevices, WhatWasSentLeavesWhenThePortClosesJustBeforeTheMachineGoes) {
+  for (const std::string kind : {"modem", "cable"}) {
+    SCOPED_TRACE(kind);
+    const std::string last(3000, '\x84');
+    std::unique_ptr<Station> sender;
+    std::unique_ptr<Station> far;
+    if (kind == "modem") {
+      far = std::make_unique<Station>("modem:listen=127.0.0.1:0,answer=1");
+      far->Open();
+      sender = std::make_unique<Station>("modem:listen=off");
+      sender->Open();
+      ASSERT_EQ(DialResult(*sender, far->Address(), {far.get()}), "CONNECT");
+    } else {
+      far = std::make_unique<Station>("listen:127.0.0.1:0,dosbox");
+      far->Open();
+      sender = std::make_unique<Station>("tcp:" + far->Address() + ",dosbox");
+      sender->Open();
+    }
+    ASSERT_TRUE(PumpUntil({far.get(), sender.get()}, [&] {
+      far->Take();
+      return far->Carrier() && sender->Carrier();
+    }));
+    far->received.clear();
+    sender->Send(last);
+    sender->ports.DrainOutput(kComBases[0]);
+    sender->SetControlLines(false, true);
+    sender.reset();
+    EXPECT_TRUE(PumpUntil({far.get()}, [&] {
+      far->Take();
+      return !far->Carrier();
+    }));
+    EXPECT_TRUE(far->received.starts_with(last)) << far->received.size();
+  }
+}
+
+// A phonebook or a host port that is no such thing is refused at the start at
+// once, with the value quoted.
+TEST(SerialDevices, APhonebookOrPortThatIsNoneIsRefusedAtOnce) {
+  const fs::path folder = fs::path(testing::TempDir()) / ("devices-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const fs::path fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path big = folder / "big";
+  std::ofstream(big) << std::string((1 << 20) + 1, '#');
+  const fs::path devFifo = "/dev/shm/palace-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(devFifo.c_str(), 0600), 0);
+  struct Case {
+    std::string value;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"modem:phonebook=" + fifo.string(), "not a regular file"},
+      {"modem:phonebook=/dev/zero", "not a regular file"},
+      {"modem:phonebook=" + big.string(), "larger than 1048576 bytes"},
+      {"modem:phonebook=" + folder.string() + "/\x1b[2J", "\"" + folder.string() + "/\\x1B[2J\""},
+      {devFifo.string(), "not a character device"},
+      {"/dev/null", ""},  // a character device: taken
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string said;
+    try {
+      Station station(c.value);
+    } catch (const SettingsError& error) {
+      said = error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.value;
+    if (c.said.empty()) {
+      EXPECT_EQ(said, "") << c.value;
+    } else {
+      EXPECT_NE(said.find(c.said), std::string::npos) << c.value << ": " << said;
+      EXPECT_NE(said.find("PALACE_COM1"), std::string::npos) << said;
+    }
+  }
+  fs::remove(devFifo);
+  fs::remove_all(folder);
 }
 
 TEST(SerialDevices, WhatIsQueuedLeavesBeforeTheMachineGoes) {

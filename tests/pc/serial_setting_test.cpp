@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pc/settings.h"
@@ -12,12 +13,14 @@
 namespace pc {
 namespace {
 
-SerialSetting Modem(NetAddress address, bool named = false, std::string book = "") {
+SerialSetting Modem(NetAddress address, bool named = false, std::string book = "",
+                    int answerRings = 0) {
   SerialSetting setting;
   setting.kind = SerialDeviceKind::kModem;
   setting.address = std::move(address);
   setting.addressNamed = named;
   setting.phonebook = std::move(book);
+  setting.answerRings = answerRings;
   return setting;
 }
 
@@ -62,6 +65,9 @@ TEST(SerialSetting, EveryForm) {
       {1, "modem:phonebook=Book.txt", Modem({"127.0.0.1", 2323}, false, "Book.txt")},
       {1, "modem:listen=localhost:9,phonebook=/x/b", Modem({"localhost", 9}, true, "/x/b")},
       {1, "modem:phonebook=b,listen=9", Modem({"127.0.0.1", 9}, true, "b")},
+      {1, "modem:answer=1", Modem({"127.0.0.1", 2323}, false, "", 1)},
+      {1, "modem:ANSWER=0", Modem({"127.0.0.1", 2323})},
+      {1, "modem:listen=9,answer=255", Modem({"127.0.0.1", 9}, true, "", 255)},
       {3, "tcp:192.168.1.20:2323", Cable(kConnect, {"192.168.1.20", 2323}, false)},
       {3, "TCP:other.lan:23,DOSBOX", Cable(kConnect, {"other.lan", 23}, true)},
       {3, "tcp:[fe80::1]:2323", Cable(kConnect, {"fe80::1", 2323}, false)},
@@ -100,6 +106,11 @@ TEST(SerialSetting, MalformedValuesAreRefusedNamingTheVariableAndTheValue) {
       "modem:phonebook=a,phonebook=b",
       "modem:speed=9600",
       "modem:listen=9,",
+      "modem:answer=",
+      "modem:answer=256",
+      "modem:answer=-1",
+      "modem:answer=one",
+      "modem:answer=1,answer=2",
       "modemx",
       "tcp:",
       "tcp:host",
@@ -127,6 +138,35 @@ TEST(SerialSetting, MalformedValuesAreRefusedNamingTheVariableAndTheValue) {
       EXPECT_NE(message.find("PALACE_COM3"), std::string::npos) << message;
       EXPECT_NE(message.find(std::string("\"") + value + "\""), std::string::npos) << message;
       EXPECT_NE(message.find("expected"), std::string::npos) << message;
+    }
+  }
+}
+
+// A value with control bytes, or a very long one, is quoted escaped and cut:
+// the message cannot garble the terminal or flood it.
+TEST(SerialSetting, AMalformedValueIsQuotedEscapedAndCut) {
+  struct Case {
+    std::string value;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"modem:\x1b[2J", "\"modem:\\x1B[2J\""},
+      {"tcp:\r\n", "\"tcp:\\r\\n\""},
+      {"listen:" + std::string(300, '9'), "\"listen:" + std::string(73, '9') + "\"..."},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseSerialSetting(1, c.value);
+      ADD_FAILURE() << c.quoted << " was accepted";
+    } catch (const SettingsError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("PALACE_COM1=" + c.quoted + " is not valid"), std::string::npos)
+          << message;
+      EXPECT_EQ(std::count_if(message.begin(), message.end(),
+                              [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+                0)
+          << message;
+      EXPECT_LT(message.size(), 300u) << message;
     }
   }
 }

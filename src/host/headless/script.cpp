@@ -1,16 +1,12 @@
 #include "host/headless/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 
+#include "pc/bounded_file.h"
 #include "pc/code_page_437.h"
 #include "pc/platform_error.h"
 #include "pc/scan_codes.h"
@@ -83,17 +79,6 @@ std::optional<int> ParseInteger(std::string_view text) {
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
-
-// A file descriptor closed at the end of its scope.
-struct Descriptor {
-  explicit Descriptor(int opened) : number(opened) {}
-  int number;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (number >= 0) ::close(number);
-  }
-};
 
 class LineParser {
  public:
@@ -320,30 +305,11 @@ std::vector<Step> ParseScript(std::string_view text) {
 }
 
 std::string ReadScriptFile(const std::filesystem::path& path) {
-  auto fail = [&](const std::string& why) {
-    return std::runtime_error("cannot read the script " + path.string() + ": " + why);
-  };
-  const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  const int descriptor = file.number;
-  if (descriptor < 0) throw fail(std::strerror(errno));
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw fail("not a regular file");
+  try {
+    return pc::ReadBoundedFile(path, kLargestScriptBytes);
+  } catch (const pc::BoundedFileError& error) {
+    throw std::runtime_error("cannot read the script " + path.string() + ": " + error.what());
   }
-  if (static_cast<std::uintmax_t>(status.st_size) > kLargestScriptBytes) {
-    throw fail("larger than " + std::to_string(kLargestScriptBytes) + " bytes");
-  }
-  std::string text(static_cast<std::size_t>(status.st_size), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t count = ::read(descriptor, text.data() + done, text.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) throw fail(std::strerror(errno));
-    if (count == 0) break;  // the file shrank while it was read
-    done += static_cast<std::size_t>(count);
-  }
-  text.resize(done);
-  return text;
 }
 
 void WriteScriptOutput(int lineNumber, const std::string& name, std::string_view bytes,

@@ -1,6 +1,9 @@
 #include "pc/serial/connection.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,9 @@ namespace pc {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+// How often a flush looks at the kernel's queue while it still holds bytes.
+constexpr double kFlushLookMs = 2;
+constexpr int kHangUpReads = 64;
 
 }  // namespace
 
@@ -98,9 +104,50 @@ void Connection::Close(double limitMs) {
 }
 
 void Connection::Flush(double limitMs) {
+  int flushesBefore;
+  {
+    std::lock_guard lock(mutex_);
+    flushesBefore = flushesDone_;
+  }
+  std::weak_ptr<Connection> weak = weak_from_this();
+  loop_.Post([weak] {
+    if (auto self = weak.lock()) {
+      self->flushWanted_ = true;
+      self->CheckFlushed();
+    }
+  });
   std::unique_lock lock(mutex_);
   sent_.wait_for(lock, std::chrono::duration<double, std::milli>(limitMs),
-                 [this] { return outbox_.empty() || ended_; });
+                 [&] { return flushesDone_ != flushesBefore || ended_; });
+}
+
+// Bytes handed to a socket may still wait in its send queue (or a tty's
+// output queue): they are lost if the line is dropped now.
+bool Connection::KernelQueueEmpty() const {
+  int queued = 0;
+  if (ioctl(descriptor_, isSocket_ ? SIOCOUTQ : TIOCOUTQ, &queued) != 0) return true;
+  return queued == 0;
+}
+
+void Connection::CheckFlushed() {
+  if (!flushWanted_ || descriptor_ < 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!outbox_.empty()) return;  // WriteSome looks again once it has emptied it
+  }
+  if (!KernelQueueEmpty()) {
+    std::weak_ptr<Connection> weak = weak_from_this();
+    loop_.After(kFlushLookMs, [weak] {
+      if (auto self = weak.lock()) self->CheckFlushed();
+    });
+    return;
+  }
+  flushWanted_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    ++flushesDone_;
+  }
+  sent_.notify_all();
 }
 
 void Connection::WithDescriptor(std::function<void(int descriptor)> work) {
@@ -185,6 +232,7 @@ void Connection::WriteSome() {
     Finish();
     return;
   }
+  if (emptied) CheckFlushed();
   UpdateWatch();
 }
 
@@ -220,6 +268,15 @@ void Connection::Finish() {
   if (descriptor_ < 0) return;
   if (watched_) loop_.Unwatch(descriptor_);
   watched_ = false;
+  // A socket closed with unread bytes in it is reset, not closed: what we
+  // sent last could then be lost on the way. A hang-up reads them away.
+  // (A far end that floods gets at most kHangUpReads chunks read.)
+  if (closing_ && isSocket_) {
+    char chunk[kReadChunk];
+    for (int read = 0; read < kHangUpReads && recv(descriptor_, chunk, sizeof chunk, 0) > 0;
+         ++read) {
+    }
+  }
   close(descriptor_);
   descriptor_ = -1;
   ended_ = true;

@@ -44,8 +44,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Ends the stream once what is queued has left, or after `limitMs`; the
   // owner may let go of it at once.
   void Close(double limitMs);
-  // Waits until what is queued has left, the stream ended or `limitMs` passed.
-  // Not on the I/O thread.
+  // Waits until what is queued has left (handed to the descriptor, and the
+  // kernel's own queue for it empty: sent and, on a socket, acknowledged),
+  // the stream ended or `limitMs` passed. Not on the I/O thread.
   void Flush(double limitMs);
   // Runs `work` with the descriptor on the I/O thread (line control of a port).
   void WithDescriptor(std::function<void(int descriptor)> work);
@@ -60,6 +61,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void UpdateWatch();
   void End();
   void Finish();
+  // Whether the kernel still holds bytes of ours for the descriptor.
+  bool KernelQueueEmpty() const;
+  // Ends a flush once everything has left, or looks again a little later.
+  void CheckFlushed();
 
   IoLoop& loop_;
   const bool isSocket_;
@@ -72,11 +77,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<bool> ended_ = false;
   std::atomic<bool> resumePosted_ = false;
   std::atomic<bool> writePosted_ = false;
+  bool flushWanted_ = false;  // I/O thread: a Flush waits
 
   std::mutex mutex_;  // guards the queues
   std::condition_variable sent_;
   std::string inbox_;
   std::string outbox_;
+  int flushesDone_ = 0;  // counts the flushes ended, so that each waiter sees its own
 };
 
 }  // namespace pc

@@ -96,11 +96,20 @@ class HayesCore::CommandReader {
   size_t pos_ = 0;
 };
 
-HayesCore::HayesCore(Phonebook phonebook) : phonebook_(std::move(phonebook)) {}
+HayesCore::HayesCore(Phonebook phonebook, int ringsToAnswer)
+    : phonebook_(std::move(phonebook)),
+      profileRingsToAnswer_(std::clamp(ringsToAnswer, 0, kMaxRegisterValue)),
+      settings_(Profile()) {}
 
-HayesCore::Settings HayesCore::Defaults() {
+HayesCore::Settings HayesCore::FactorySettings() {
   Settings settings;
   settings.s = {0, 0, '+', '\r', '\n', '\b', 2, 50, 2, 6, 14, 95, 50};
+  return settings;
+}
+
+HayesCore::Settings HayesCore::Profile() const {
+  Settings settings = FactorySettings();
+  settings.s[kRegRingsToAnswer] = profileRingsToAnswer_;
   return settings;
 }
 
@@ -439,7 +448,7 @@ HayesCore::Outcome HayesCore::Reset(CommandReader& reader) {
   if (reader.Number() > 0) return Outcome::kError;
   reader.Rest();
   EndCall(true);
-  settings_ = Defaults();
+  settings_ = Profile();
   Result(ModemResult::kOk);
   return Outcome::kDone;
 }
@@ -447,7 +456,7 @@ HayesCore::Outcome HayesCore::Reset(CommandReader& reader) {
 HayesCore::Outcome HayesCore::FactoryDefaults(CommandReader& reader) {
   if (reader.Number() > 0) return Outcome::kError;
   int rings = settings_.s[kRegRingCount];
-  settings_ = Defaults();
+  settings_ = FactorySettings();
   settings_.s[kRegRingCount] = rings;
   return Outcome::kNext;
 }
@@ -527,7 +536,7 @@ void HayesCore::DtrFell() {
       bool hadCall = state_ != ModemState::kCommand && state_ != ModemState::kRinging;
       EndCall(true);
       if (hadCall) Result(ModemResult::kNoCarrier);
-      if (settings_.dtrMode == 3) settings_ = Defaults();
+      if (settings_.dtrMode == 3) settings_ = Profile();
       return;
     }
   }

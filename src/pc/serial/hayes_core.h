@@ -74,7 +74,9 @@ inline constexpr int kRingsBeforeNoAnswer = 10;
 
 class HayesCore {
  public:
-  explicit HayesCore(Phonebook phonebook = {});
+  // `ringsToAnswer` is the stored profile's S0, set at power-on and by ATZ
+  // (the factory's &F sets 0).
+  explicit HayesCore(Phonebook phonebook = {}, int ringsToAnswer = 0);
 
   // --- Inputs ---
   // A byte the program wrote to the UART.
@@ -131,7 +133,9 @@ class HayesCore {
     int carrierMode = 1;  // &C
     int dtrMode = 2;      // &D
   };
-  static Settings Defaults();
+  static Settings FactorySettings();
+  // The stored profile: the factory settings with the configured S0.
+  Settings Profile() const;
 
   // Time and the states' timers.
   void Advance(double nowMs);
@@ -165,7 +169,8 @@ class HayesCore {
   void Act(LineAction action);
 
   Phonebook phonebook_;
-  Settings settings_ = Defaults();
+  int profileRingsToAnswer_ = 0;
+  Settings settings_ = FactorySettings();
   ModemState state_ = ModemState::kCommand;
   double nowMs_ = 0;
   bool dtr_ = false;

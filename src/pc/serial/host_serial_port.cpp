@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/bounded_file.h"
 #include "pc/settings.h"
 
 namespace pc {
@@ -65,16 +67,27 @@ HostSerialPort::HostSerialPort(const DeviceContext& context, const SerialSetting
     : context_(context), setting_(setting) {
   int descriptor = -1;
   int error = 0;
+  bool notADevice = false;
   context_.loop.Call([&] {
     descriptor = open(setting_.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     error = errno;
+    // A serial port is a character device: a FIFO, a folder or a file named
+    // under /dev is refused before anything is read or written.
+    struct stat status {};
+    if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode))) {
+      close(descriptor);
+      descriptor = -1;
+      error = ENOTTY;
+      notADevice = true;
+    }
     if (descriptor >= 0) {
       MakeRaw(descriptor, 0);
       lines_->modemBits = ModemBits(descriptor);
     }
   });
   if (descriptor < 0) {
-    throw SettingsError("cannot open " + setting_.path + ": " + std::strerror(error));
+    throw SettingsError("cannot open " + QuotedValue(setting_.path) + ": " +
+                        (notADevice ? "not a character device" : std::strerror(error)));
   }
   connection_ = Connection::Start(context_.loop, descriptor, false, context_.wake);
   if (lines_->modemBits >= 0) WatchLines();

@@ -81,6 +81,14 @@ void IoLoop::Call(const std::function<void()>& task) {
   }
 }
 
+void IoLoop::RunPosted() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable() || stopping_) return;
+  }
+  Call([] {});
+}
+
 void IoLoop::OffThread(std::function<void()> work) {
   std::vector<Worker> finished;
   {

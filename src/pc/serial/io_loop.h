@@ -32,6 +32,9 @@ class IoLoop {
   // Runs `task` on the I/O thread and returns when it has run (at once when
   // called on the I/O thread, or when the loop has stopped).
   void Call(const std::function<void()>& task);
+  // Returns once the tasks posted so far have run; at once when the thread
+  // never started (nothing was posted) or has stopped.
+  void RunPosted();
   // From now on calls `ready(revents)` on the I/O thread whenever `descriptor`
   // is ready for `events` (poll(2) flags), replacing an earlier watch of it.
   void Watch(int descriptor, short events, std::function<void(short)> ready);
@@ -61,8 +64,10 @@ class IoLoop {
   void Dispatch(const std::vector<pollfd>& polled);
 
   int wakeDescriptor_ = -1;
-  std::mutex mutex_;          // guards the fields below
-  std::mutex dispatchMutex_;  // held while callbacks run
+  std::mutex mutex_;  // guards the fields below
+  // Held while callbacks run; recursive, so that a task Call runs in place
+  // once the loop has stopped may end a watch.
+  std::recursive_mutex dispatchMutex_;
   std::thread thread_;
   bool stopping_ = false;
   std::vector<std::function<void()>> tasks_;

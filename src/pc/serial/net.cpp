@@ -10,8 +10,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <utility>
 #include <vector>
+
+#include "pc/bounded_file.h"
 
 namespace pc {
 
@@ -43,6 +46,26 @@ Resolved Resolve(const NetAddress& address, bool passive) {
   }
   freeaddrinfo(found);
   return resolved;
+}
+
+void SetReuseAddress(int descriptor, bool on) {
+  const int value = on ? 1 : 0;
+  setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value);
+}
+
+// The address a socket is bound to, for binding it again.
+struct BoundAddress {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+};
+
+BoundAddress BoundAddressOf(int descriptor) {
+  BoundAddress bound;
+  bound.length = sizeof bound.storage;
+  if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound.storage), &bound.length) != 0) {
+    bound.length = 0;
+  }
+  return bound;
 }
 
 int StreamSocket(int family) {
@@ -118,10 +141,10 @@ struct DialState : std::enable_shared_from_this<DialState> {
 
 }  // namespace
 
-int OpenListener(const NetAddress& address, std::string& error) {
+int BindAddress(const NetAddress& address, std::string& error) {
   Resolved resolved = Resolve(address, true);
   if (resolved.nameUnknown) {
-    error = "the host name \"" + address.host + "\" is unknown";
+    error = "the host name " + QuotedValue(address.host) + " is unknown";
     return -1;
   }
   for (std::size_t i = 0; i < resolved.addresses.size(); ++i) {
@@ -130,11 +153,13 @@ int OpenListener(const NetAddress& address, std::string& error) {
       error = std::strerror(errno);
       continue;
     }
-    const int one = 1;
-    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // SO_REUSEADDR lets the address be taken while connections of an earlier
+    // run linger on it; it is cleared once bound, so that a second copy
+    // cannot take the same address while this one does not listen.
+    SetReuseAddress(descriptor, true);
     if (bind(descriptor, reinterpret_cast<const sockaddr*>(&resolved.addresses[i]),
-             resolved.lengths[i]) == 0 &&
-        listen(descriptor, 4) == 0) {
+             resolved.lengths[i]) == 0) {
+      SetReuseAddress(descriptor, false);
       return descriptor;
     }
     error = std::strerror(errno);
@@ -191,22 +216,95 @@ std::unique_ptr<DialHandle> Dial(IoLoop& loop, const NetAddress& target,
 
 namespace pc {
 
-Listener::Listener(IoLoop& loop, int descriptor, std::function<void(int descriptor)> accepted)
-    : loop_(loop), descriptor_(descriptor), address_(LocalAddressText(descriptor)) {
-  loop_.Watch(descriptor_, POLLIN, [descriptor, accepted = std::move(accepted)](short) {
-    for (int peer; (peer = AcceptPeer(descriptor)) >= 0;) accepted(peer);
-  });
+// The socket and its state, on the I/O thread.
+struct Listener::Line {
+  int descriptor = -1;
+  BoundAddress bound;
+  std::string address;  // as text, for messages
+  std::function<void(int)> accepted;
+  bool listening = false;
+
+  void Listen(IoLoop& loop, const std::shared_ptr<Line>& self) {
+    if (descriptor < 0 || listening) return;
+    // Listening takes the address again: connections that linger on it do not stop it.
+    SetReuseAddress(descriptor, true);
+    if (listen(descriptor, 4) != 0) {
+      std::cerr << "palace-rivers: cannot take calls on " << address << ": " << std::strerror(errno)
+                << "\n";
+      return;
+    }
+    listening = true;
+    std::weak_ptr<Line> weak = self;
+    loop.Watch(descriptor, POLLIN, [weak](short) {
+      auto line = weak.lock();
+      if (!line || !line->listening) return;
+      for (int peer; (peer = AcceptPeer(line->descriptor)) >= 0;) line->accepted(peer);
+    });
+  }
+
+  // A socket that has listened cannot stop but by closing: a fresh one takes
+  // the same address at once, without listening (callers waiting unaccepted
+  // are refused with the old one).
+  void Stop(IoLoop& loop) {
+    if (!listening) return;
+    listening = false;
+    loop.Unwatch(descriptor);
+    close(descriptor);
+    descriptor = StreamSocket(bound.storage.ss_family);
+    if (descriptor < 0) return;
+    SetReuseAddress(descriptor, true);
+    if (bind(descriptor, reinterpret_cast<const sockaddr*>(&bound.storage), bound.length) != 0) {
+      std::cerr << "palace-rivers: the address " << address << " was lost: " << std::strerror(errno)
+                << "\n";
+      close(descriptor);
+      descriptor = -1;
+      return;
+    }
+    SetReuseAddress(descriptor, false);
+  }
+
+  void Close(IoLoop& loop) {
+    if (listening) loop.Unwatch(descriptor);
+    listening = false;
+    if (descriptor >= 0) close(descriptor);
+    descriptor = -1;
+  }
+};
+
+Listener::Listener(IoLoop& loop, int boundDescriptor, std::function<void(int descriptor)> accepted)
+    : loop_(loop), line_(std::make_shared<Line>()), address_(LocalAddressText(boundDescriptor)) {
+  line_->descriptor = boundDescriptor;
+  line_->bound = BoundAddressOf(boundDescriptor);
+  line_->address = address_;
+  line_->accepted = std::move(accepted);
 }
 
 Listener::~Listener() {
-  loop_.Unwatch(descriptor_);
-  close(descriptor_);
+  // Never opened, the socket is only the machine's: no I/O thread is needed.
+  if (!everOpened_) {
+    line_->Close(loop_);
+    return;
+  }
+  loop_.Call([line = line_, &loop = loop_] { line->Close(loop); });
 }
 
-std::unique_ptr<Listener> Listen(IoLoop& loop, const NetAddress& address,
-                                 std::function<void(int descriptor)> accepted, std::string& error) {
-  int descriptor = -1;
-  loop.Call([&] { descriptor = OpenListener(address, error); });
+void Listener::Open() {
+  if (open_) return;
+  open_ = true;
+  everOpened_ = true;
+  // Waited for, so that a caller right after this is taken.
+  loop_.Call([line = line_, &loop = loop_] { line->Listen(loop, line); });
+}
+
+void Listener::Shut() {
+  if (!open_) return;
+  open_ = false;
+  loop_.Call([line = line_, &loop = loop_] { line->Stop(loop); });
+}
+
+std::unique_ptr<Listener> Bind(IoLoop& loop, const NetAddress& address,
+                               std::function<void(int descriptor)> accepted, std::string& error) {
+  const int descriptor = BindAddress(address, error);
   if (descriptor < 0) return nullptr;
   return std::make_unique<Listener>(loop, descriptor, std::move(accepted));
 }

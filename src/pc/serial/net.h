@@ -14,9 +14,10 @@
 
 namespace pc {
 
-// Binds and listens on `address` (port 0: a free port). The descriptor, or
-// -1 with `error` saying why.
-int OpenListener(const NetAddress& address, std::string& error);
+// Binds a socket to `address` (port 0: a free port) without listening: a
+// caller is refused, and no other socket can take the address meanwhile.
+// The descriptor, or -1 with `error` saying why.
+int BindAddress(const NetAddress& address, std::string& error);
 // "HOST:PORT" of the socket's own end.
 std::string LocalAddressText(int descriptor);
 // A waiting caller, or -1 when none.
@@ -51,24 +52,36 @@ std::unique_ptr<DialHandle> Dial(IoLoop& loop, const NetAddress& target,
 
 namespace pc {
 
-// A listening socket watched by the loop: `accepted` runs on the I/O thread
-// with each caller's descriptor (now the callee's).
+// The address where callers come in: taken (bound) when made, so that a bad or
+// taken address is known at once; callers are taken only between Open and
+// Shut, and refused otherwise, as a closed port is. `accepted` runs on the
+// I/O thread with each caller's descriptor (now the callee's). The I/O
+// thread is not needed before the first Open.
 class Listener {
  public:
-  Listener(IoLoop& loop, int descriptor, std::function<void(int descriptor)> accepted);
-  ~Listener();  // stops listening
+  Listener(IoLoop& loop, int boundDescriptor, std::function<void(int descriptor)> accepted);
+  ~Listener();  // lets the address go
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
   const std::string& address() const { return address_; }
+  // Callers are taken from now on.
+  void Open();
+  // Callers are refused from now on: the socket stops listening and the
+  // address stays taken.
+  void Shut();
 
  private:
+  struct Line;  // the socket, worked on the I/O thread
   IoLoop& loop_;
-  int descriptor_;
+  std::shared_ptr<Line> line_;
   std::string address_;
+  bool open_ = false;        // between Open and Shut
+  bool everOpened_ = false;  // the I/O thread has the socket
 };
 
-// Listens on `address` from the I/O thread; nullptr with `error` saying why.
-std::unique_ptr<Listener> Listen(IoLoop& loop, const NetAddress& address,
-                                 std::function<void(int descriptor)> accepted, std::string& error);
+// Binds `address` (see BindAddress); nullptr with `error` saying why. The
+// listener is shut: Open it to take callers.
+std::unique_ptr<Listener> Bind(IoLoop& loop, const NetAddress& address,
+                               std::function<void(int descriptor)> accepted, std::string& error);
 
 }  // namespace pc

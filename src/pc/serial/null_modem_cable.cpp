@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "pc/settings.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr double kReplugMs = 1000;
 constexpr double kCloseLimitMs = 1000;
 constexpr std::size_t kReadAheadBytes = 1024;
+constexpr double kFirstStateMs = 1000;
 
 }  // namespace
 
@@ -26,23 +29,25 @@ std::string NullModemFraming::EncodeLines(bool dtr, bool rts) {
   return {static_cast<char>(kFramingEscape), static_cast<char>(state)};
 }
 
-void NullModemFraming::Decode(std::string_view bytes, std::string& data,
-                              std::optional<uint8_t>& lines) {
-  for (const char c : bytes) {
+std::size_t NullModemFraming::Decode(std::string_view bytes, std::string& data,
+                                     std::optional<uint8_t>& lines) {
+  for (std::size_t used = 0; used < bytes.size(); ++used) {
+    const char c = bytes[used];
     const auto byte = static_cast<uint8_t>(c);
     if (escaped_) {
       escaped_ = false;
-      if (byte == kFramingEscape) {
-        data.push_back(c);
-      } else {
+      if (byte != kFramingEscape) {
         lines = byte;
+        return used + 1;
       }
+      data.push_back(c);
     } else if (byte == kFramingEscape) {
       escaped_ = true;
     } else {
       data.push_back(c);
     }
   }
+  return bytes.size();
 }
 
 NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting& setting)
@@ -51,7 +56,7 @@ NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting
       events_(std::make_shared<Mailbox<Event>>(context.wake)) {
   if (setting_.kind != SerialDeviceKind::kCableListen) return;
   std::string error;
-  listener_ = Listen(
+  listener_ = Bind(
       context_.loop, setting_.address,
       [events = events_](int descriptor) {
         events->Push({Event::kPlugged, descriptor});
@@ -60,6 +65,7 @@ NullModemCable::NullModemCable(const DeviceContext& context, const SerialSetting
   if (!listener_) {
     throw SettingsError("cannot listen on " + AddressText(setting_.address) + ": " + error);
   }
+  listener_->Open();  // a cable's far end plugs in whether the port is open or not
 }
 
 NullModemCable::~NullModemCable() {
@@ -71,7 +77,25 @@ NullModemCable::~NullModemCable() {
 void NullModemCable::Attach(SerialSink& sink) {
   sink_ = &sink;
   ShowLines();
-  if (setting_.kind == SerialDeviceKind::kCableConnect) Plug();
+  if (setting_.kind != SerialDeviceKind::kCableConnect) return;
+  Plug();
+  AwaitFirstState();
+}
+
+// The program looks at the carrier as it starts (a copy started on a live
+// cable goes into the set-up), so the first plug-in's outcome, and with
+// framing the far end's first line state, are waited for: at most
+// kFirstStateMs of real time, once.
+void NullModemCable::AwaitFirstState() {
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(kFirstStateMs);
+  for (;;) {
+    Pump(0);
+    const bool known =
+        connection_ ? !setting_.dosbox || farLinesSeen_ || connection_->ended() : dial_ == nullptr;
+    if (known || std::chrono::steady_clock::now() >= end) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void NullModemCable::Detach() {
@@ -101,6 +125,9 @@ void NullModemCable::Plugged(int descriptor) {
   connection_ = Connection::Start(context_.loop, descriptor, true, context_.wake);
   framing_ = NullModemFraming();
   farLines_ = 0;
+  farLinesSeen_ = false;
+  heldLines_.reset();
+  undecoded_.clear();
   if (setting_.dosbox) connection_->Send(NullModemFraming::EncodeLines(dtr_, rts_));
   ShowLines();
 }
@@ -108,6 +135,8 @@ void NullModemCable::Plugged(int descriptor) {
 void NullModemCable::Unplugged() {
   connection_.reset();
   pending_.clear();
+  undecoded_.clear();
+  heldLines_.reset();
   ShowLines();
   if (setting_.kind == SerialDeviceKind::kCableConnect && sink_ != nullptr) {
     context_.loop.After(kReplugMs, [events = events_] { events->Push({Event::kRetry, -1}); });
@@ -132,7 +161,8 @@ void NullModemCable::Pump(double) {
     }
   }
   Feed();
-  if (connection_ && connection_->ended() && !connection_->HasReceived() && pending_.empty()) {
+  if (connection_ && connection_->ended() && !connection_->HasReceived() && pending_.empty() &&
+      undecoded_.empty()) {
     Unplugged();
   }
 }
@@ -141,28 +171,43 @@ void NullModemCable::Feed() {
   if (sink_ == nullptr) return;
   for (;;) {
     const std::size_t room = DeliverWhileRoom(*sink_, pending_);
-    if (!connection_) return;
+    // A far DTR that fell behind data falls once that data is the program's:
+    // its last bytes are read before the carrier loss.
+    if (heldLines_) {
+      if (!pending_.empty()) return;
+      ApplyFarLines(*heldLines_);
+      heldLines_.reset();
+    }
+    if (!setting_.dosbox) {
+      if (!connection_ || room == 0) return;
+      pending_ = connection_->TakeReceived(room);
+      if (pending_.empty()) return;
+      continue;
+    }
     // With framing the far end's line state travels between the data bytes:
     // it is read ahead of a program that takes no data (a closed port holds
     // one byte), with at most kReadAheadBytes of data kept meanwhile.
-    const std::size_t wanted = !setting_.dosbox ? room
-                               : pending_.size() < kReadAheadBytes
-                                   ? kReadAheadBytes - pending_.size()
-                                   : 0;
-    if (wanted == 0) return;
-    const std::string bytes = connection_->TakeReceived(wanted);
-    if (bytes.empty()) return;
-    std::optional<uint8_t> lines;
-    if (setting_.dosbox) {
-      framing_.Decode(bytes, pending_, lines);
-    } else {
-      pending_ = bytes;
+    if (undecoded_.empty()) {
+      if (!connection_ || pending_.size() >= kReadAheadBytes) return;
+      undecoded_ = connection_->TakeReceived(kReadAheadBytes - pending_.size());
+      if (undecoded_.empty()) return;
     }
-    if (lines) {
-      farLines_ = *lines;
-      ShowLines();
+    std::optional<uint8_t> lines;
+    undecoded_.erase(0, framing_.Decode(undecoded_, pending_, lines));
+    if (!lines) continue;
+    const bool dtrFalls = (farLines_ & kLineStateDtr) != 0 && (*lines & kLineStateDtr) == 0;
+    if (dtrFalls && !pending_.empty()) {
+      heldLines_ = lines;
+    } else {
+      ApplyFarLines(*lines);
     }
   }
+}
+
+void NullModemCable::ApplyFarLines(uint8_t lines) {
+  farLines_ = lines;
+  farLinesSeen_ = true;
+  ShowLines();
 }
 
 void NullModemCable::ShowLines() {

@@ -32,8 +32,9 @@ class NullModemFraming {
  public:
   static std::string EncodeData(uint8_t byte);
   static std::string EncodeLines(bool dtr, bool rts);
-  // Decodes `bytes`: data into `data`, each line-state byte into `lines`.
-  void Decode(std::string_view bytes, std::string& data, std::optional<uint8_t>& lines);
+  // Decodes `bytes` up to and including the first line-state byte: data into
+  // `data`, the line state into `lines`. How many bytes it used.
+  std::size_t Decode(std::string_view bytes, std::string& data, std::optional<uint8_t>& lines);
 
  private:
   bool escaped_ = false;
@@ -42,7 +43,8 @@ class NullModemFraming {
 class NullModemCable : public SerialDevice {
  public:
   // Listens at once for kCableListen (throws SettingsError when it cannot);
-  // kCableConnect starts plugging in at Attach.
+  // kCableConnect plugs in at Attach, which returns once the first try has
+  // ended (at most a second), so that the carrier at the start is true.
   NullModemCable(const DeviceContext& context, const SerialSetting& setting);
   ~NullModemCable() override;
 
@@ -64,9 +66,11 @@ class NullModemCable : public SerialDevice {
   };
 
   void Plug();
+  void AwaitFirstState();
   void Plugged(int descriptor);
   void Unplugged();
   void Feed();
+  void ApplyFarLines(uint8_t lines);
   void ShowLines();
 
   DeviceContext context_;
@@ -80,7 +84,10 @@ class NullModemCable : public SerialDevice {
   bool dtr_ = false;
   bool rts_ = false;
   uint8_t farLines_ = 0;
-  std::string pending_;  // decoded bytes the program had no room for
+  bool farLinesSeen_ = false;         // the far end's line state has come since it plugged in
+  std::string pending_;               // decoded bytes the program had no room for
+  std::string undecoded_;             // framed bytes read behind a line state not yet decoded
+  std::optional<uint8_t> heldLines_;  // a far DTR's fall behind the data in pending_
 };
 
 }  // namespace pc

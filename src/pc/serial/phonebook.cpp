@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "pc/bounded_file.h"
+
 namespace pc {
 namespace {
 
@@ -43,6 +45,26 @@ std::optional<DialTarget> ParseBracketed(std::string_view text) {
   return MakeTarget(text.substr(1, close - 1), rest.empty() ? rest : rest.substr(1));
 }
 
+// A byte no book line holds: a control character other than the tab (and
+// the carriage return of a line end, taken off as a blank).
+bool IsNonPrinting(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20 && c != '\t' && c != '\r') || byte == 0x7F;
+}
+
+// What is wrong with a line before its entry is read, if anything.
+std::optional<std::string> LineProblem(std::string_view line) {
+  if (line.size() > kLongestPhonebookLine) {
+    return "longer than " + std::to_string(kLongestPhonebookLine) + " bytes";
+  }
+  const auto bad = std::ranges::find_if(line, IsNonPrinting);
+  if (bad != line.end()) {
+    return "holds a non-printing byte " + QuotedValue(std::string_view(&*bad, 1)) + " at column " +
+           std::to_string(bad - line.begin() + 1);
+  }
+  return std::nullopt;
+}
+
 // Characters a telephone number is written with.
 bool IsNumberCharacter(char c) {
   return (c >= '0' && c <= '9') || IsBlank(c) || c == '-' || c == '(' || c == ')' || c == ',' ||
@@ -78,6 +100,10 @@ Phonebook Phonebook::Parse(std::string_view text) {
     size_t end = std::min(text.find('\n'), text.size());
     std::string_view line = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
+    if (const std::optional<std::string> problem = LineProblem(line)) {
+      book.problems_.push_back("line " + std::to_string(lineNumber) + ": " + *problem);
+      continue;
+    }
     line = Trim(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     // The address is the last word; the number may hold blanks.
@@ -88,7 +114,7 @@ Phonebook Phonebook::Parse(std::string_view text) {
         split == std::string_view::npos ? std::nullopt : ParseHostAndPort(line.substr(split + 1));
     if (number.empty() || !target) {
       book.problems_.push_back("line " + std::to_string(lineNumber) +
-                               ": not \"NUMBER HOST:PORT\": " + std::string(line));
+                               ": not \"NUMBER HOST:PORT\": " + QuotedValue(line));
       continue;
     }
     book.entries_.push_back({std::move(number), std::move(*target)});

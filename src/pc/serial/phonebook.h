@@ -13,6 +13,7 @@
 namespace pc {
 
 inline constexpr uint16_t kTelnetPort = 23;
+inline constexpr std::size_t kLongestPhonebookLine = 4096;
 
 // Where a call goes: a host name or address (an IPv6 address without its
 // brackets) and a TCP port.
@@ -32,8 +33,10 @@ std::string NormalizePhoneNumber(std::string_view number);
 class Phonebook {
  public:
   Phonebook() = default;
-  // Reads a book's text. A line that is not an entry is skipped and named in
-  // problems() ("line N: ..."), so one bad line costs only itself.
+  // Reads a book's text. A line that is not an entry, is longer than
+  // kLongestPhonebookLine or holds a non-printing byte is skipped and named
+  // in problems() ("line N: ...", the line quoted with QuotedValue), so one
+  // bad line costs only itself.
   static Phonebook Parse(std::string_view text);
 
   // The entry whose number equals `number` once both are normalised.

@@ -31,4 +31,8 @@ void SerialDiscardBuffered(uint16_t base) {
   if (Uart* uart = CurrentMachine().serial().UartAt(base)) uart->DiscardBuffered();
 }
 
+void SerialDrainOutput(uint16_t base) {
+  CurrentMachine().serial().DrainOutput(base);
+}
+
 }  // namespace pc

@@ -51,6 +51,12 @@ bool SerialPorts::TalksToOutside() const {
   return false;
 }
 
+void SerialPorts::DrainOutput(uint16_t base) {
+  for (int i = 0; i < kComPortCount; ++i) {
+    if (uarts_[i]->base() == base && devices_[i]) devices_[i]->Flush(kFlushLimitMs);
+  }
+}
+
 SerialPorts::~SerialPorts() {
   Shutdown();
 }
@@ -63,6 +69,9 @@ void SerialPorts::Shutdown() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (spentMs < kFlushLimitMs) device->Flush(kFlushLimitMs - spentMs);
   }
+  // A call hung up just before (the port closed by a quit) is closed by a
+  // task already posted: it runs before the thread ends.
+  ioLoop_.RunPosted();
   // Device callbacks on the I/O thread reach the UARTs: end them first.
   ioLoop_.Stop();
   for (auto& uart : uarts_) uart->Connect(nullptr);

@@ -53,6 +53,9 @@ class SerialPorts {
   void Pump(double nowMs);
   // The earliest time a device wants Pump.
   std::optional<double> NextDeadlineMs() const;
+  // Lets what the program sent through the UART at `base` leave its device,
+  // waiting at most kFlushLimitMs of real time.
+  void DrainOutput(uint16_t base);
   // Whether any device has a connection to the outside up.
   bool TalksToOutside() const;
 

@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <utility>
 
+#include "pc/bounded_file.h"
 #include "pc/settings.h"
 
 namespace pc {
@@ -15,15 +14,20 @@ namespace {
 
 constexpr double kCloseLimitMs = 1000;
 
+// The most a phonebook file may hold.
+constexpr std::uintmax_t kLargestPhonebookBytes = 1 << 20;
+
 Phonebook ReadPhonebook(const std::string& file) {
   if (file.empty()) return Phonebook();
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) throw SettingsError("cannot read the phonebook " + file);
-  Phonebook book = Phonebook::Parse(text.str());
+  std::string text;
+  try {
+    text = ReadBoundedFile(file, kLargestPhonebookBytes);
+  } catch (const BoundedFileError& error) {
+    throw SettingsError("cannot read the phonebook " + QuotedValue(file) + ": " + error.what());
+  }
+  Phonebook book = Phonebook::Parse(text);
   for (const std::string& problem : book.problems()) {
-    std::cerr << "palace-rivers: phonebook " << file << ": " << problem << "\n";
+    std::cerr << "palace-rivers: phonebook " << QuotedValue(file) << ": " << problem << "\n";
   }
   return book;
 }
@@ -32,21 +36,24 @@ Phonebook ReadPhonebook(const std::string& file) {
 
 VirtualModem::VirtualModem(const DeviceContext& context, const SerialSetting& setting)
     : context_(context),
-      core_(ReadPhonebook(setting.phonebook)),
+      core_(ReadPhonebook(setting.phonebook), setting.answerRings),
       events_(std::make_shared<Mailbox<Event>>(context.wake)) {
   if (setting.listenOff) return;
   std::string error;
-  listener_ = Listen(
+  listener_ = Bind(
       context_.loop, setting.address,
       [events = events_](int descriptor) {
         events->Push(Event{Event::kIncoming, descriptor, DialOutcome::kConnected, 0});
       },
       error);
   if (listener_) return;
-  const std::string problem = "cannot listen on " + AddressText(setting.address) + ": " + error;
-  if (setting.addressNamed) throw SettingsError(problem);
-  std::cerr << "palace-rivers: COM" << context_.com << ": " << problem
-            << "; the modem can dial but not answer\n";
+  const std::string address = AddressText(setting.address);
+  if (setting.addressNamed) throw SettingsError("cannot listen on " + address + ": " + error);
+  std::cerr << "palace-rivers: COM" << context_.com << ": this copy cannot take calls, because "
+            << address << " is taken (" << error
+            << "), perhaps by another copy; it can still dial. To take calls here as well, give "
+               "it an address of its own: PALACE_COM"
+            << context_.com << "=modem:listen=127.0.0.1:PORT with a free PORT.\n";
 }
 
 VirtualModem::~VirtualModem() {
@@ -73,6 +80,9 @@ void VirtualModem::TransmitByte(uint8_t byte) {
 }
 
 void VirtualModem::ControlLinesChanged(bool dtr, bool) {
+  // Calls come in only while the program holds DTR up: the port is open.
+  if (listener_ && dtr) listener_->Open();
+  if (listener_ && !dtr) listener_->Shut();
   const double nowMs = context_.nowMs();
   core_.SetDtr(dtr, nowMs);
   Settle();

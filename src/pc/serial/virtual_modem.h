@@ -1,7 +1,8 @@
 #pragma once
 // A Hayes-compatible modem whose telephone line is TCP: HayesCore's commands,
 // results and timers on the machine's thread, its calls on the I/O thread.
-// It listens for callers from the start (unless listen=off), dials with a
+// It takes its address at the start (unless listen=off) but takes calls only
+// while the program holds DTR up (a call meanwhile is refused: BUSY), dials with a
 // non-blocking connect after a name lookup off the machine's thread, and on
 // a hang-up lets what is queued leave before the connection closes.
 
@@ -21,10 +22,10 @@ namespace pc {
 
 class VirtualModem : public SerialDevice {
  public:
-  // Reads the phonebook and starts listening. Throws SettingsError when the
-  // phonebook cannot be read or an address given with listen= cannot be
-  // bound; the default address that cannot be bound costs only answering
-  // (one line on standard error).
+  // Reads the phonebook and takes the listening address. Throws SettingsError
+  // when the phonebook cannot be read or an address given with listen= cannot
+  // be bound; the default address that cannot be bound costs only answering
+  // (one line on standard error). Starts no thread.
   VirtualModem(const DeviceContext& context, const SerialSetting& setting);
   ~VirtualModem() override;
 

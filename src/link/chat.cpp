@@ -138,11 +138,14 @@ void TakeChatByte(int& messageRow, int& messageColumn) {
 }
 
 // Waits for a key of chat mode, showing the other side's bytes meanwhile.
+// While a message is held the port stays open whatever the carrier does:
+// the main loop carries the message out first (its body waits in the
+// receive buffer), then its next check point brings the link down.
 std::string ChatKey(int& messageRow, int& messageColumn) {
   for (;;) {
     const std::string key = pc::InKey();
     TakeChatByte(messageRow, messageColumn);
-    CheckCarrier();
+    if (!LinkProtocol.heldMessage) CheckCarrier();
     if (!key.empty()) return key;
   }
 }

@@ -215,13 +215,14 @@ void SendTestText() {
 
 // No timer: over TCP a byte is late, never lost, and a wait given up by a
 // clock would leave the two games apart. The player ends a wait that seems
-// stuck with a key; a lost line ends it by itself.
+// stuck with a key; a lost line ends it by itself. A byte that came before
+// the line dropped is read before the loss is acted on, so that a message
+// held for the main loop while the line went is still carried out whole.
 std::optional<int> ReadLinkByte() {
   for (;;) {
-    const bool waiting = DataWaiting();
+    if (DataWaiting()) return ReadByte();
     CheckCarrier();
     if (!LinkUp) return std::nullopt;
-    if (waiting) return ReadByte();
     if (!pc::InKey().empty()) {
       ShowTransmitError(true);
       return std::nullopt;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,6 +21,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -520,6 +523,213 @@ void TwoMachinesTest::CheckRun() {
   EXPECT_EQ(Panel(Rows(Red("red_give_up.txt")), 9), "I give up.      ");
   EXPECT_EQ(Panel(Rows(Green("green_hung_up.txt")), 15), "Disconnected    ");
   EXPECT_EQ(Panel(Rows(Green("green_disconnected.txt")), 15), "Disconnected    ");
+}
+
+// --- Commands that cross a message ---
+
+// The start of a race: the two copies on the cable, one move each.
+Scripts RaceStart() {
+  Scripts s;
+  s.green.Line("serial COM1 address listen.addr");
+  s.green.Line("serial COM2 address gate.addr");
+  Connect(s, Line::kCable, true, "ready1.txt");
+  RedMoves(s, kRedMoves[0]);
+  GreenMoves(s, kGreenMoves[0]);
+  return s;
+}
+
+// Both copies show their boards and end; first each reads what the other
+// sent last, so that a message still waiting in a buffer is carried out.
+void RaceEnd(Scripts& s) {
+  GreenSays(s, "done");
+  s.red.Key("e").Type("over").Key("Enter");
+  s.green.Await("over\r\n");
+  s.red.Snapshot("red_end").Line("text red_end.txt");
+  s.green.Snapshot("green_end").Line("text green_end.txt");
+}
+
+// Green opens "New Game :"; red, told so, moves; the move waits in green's
+// buffer until green answers yes.
+Scripts NewGameCrossesAMove() {
+  Scripts s = RaceStart();
+  GreenSays(s, "asking");
+  s.green.Key("n");
+  // A move that is legal in the new game too: applied after it, it would
+  // leave green's board apart from red's without a word.
+  s.red.Play(kRedMoves[2]);
+  s.green.AwaitMove(kRedMoves[2]).Key("y");
+  s.red.Await("\x82");
+  RaceEnd(s);
+  return s;
+}
+
+// Red opens the load dialog; green, told so, moves; the move waits in red's
+// buffer until red confirms the file.
+Scripts LoadCrossesAMove() {
+  Scripts s = RaceStart();
+  RedMoves(s, kRedMoves[1]);  // green to move
+  s.red.Key("e").Type("loading").Key("Enter");
+  s.green.Await("loading\r\n");
+  s.red.Key("l").Type("TWELVE.SGF");
+  s.green.Play(kGreenMoves[1]);
+  s.red.AwaitMove(kGreenMoves[1]).Key("Enter");
+  s.green.Await("999999");
+  RaceEnd(s);
+  return s;
+}
+
+class CrossingTest : public TwoMachinesTest {
+ protected:
+  // Both copies run their scripts to the end (status 3: the script ran out).
+  void RunToEnd(const Scripts& scripts) {
+    const auto [red, green] = StartBoth(Line::kCable, scripts);
+    ASSERT_TRUE(WaitForFile(Red("ready1.txt")))
+        << "red: " << Output(folder_ / "red") << "green: " << Output(folder_ / "green");
+    OpenGate();
+    EXPECT_EQ(Finish(red, std::chrono::seconds(60)), 3) << Output(folder_ / "red");
+    EXPECT_EQ(Finish(green, std::chrono::seconds(60)), 3) << Output(folder_ / "green");
+  }
+};
+
+TEST_F(CrossingTest, AMoveMadeWhileTheNewGameQuestionIsOpenLeavesBothAtTheStart) {
+  RunToEnd(NewGameCrossesAMove());
+  if (HasFatalFailure()) return;
+  ExpectTheSameGame(Red("red_end.png"), Green("green_end.png"));
+  EXPECT_EQ(Panel(Rows(Red("red_end.txt")), 1), "Red's Turn      ");
+  EXPECT_EQ(Panel(Rows(Green("green_end.txt")), 1), "Red's Turn      ");
+}
+
+TEST_F(CrossingTest, AMoveMadeWhileTheLoadDialogIsOpenLeavesBothWithTheLoadedGame) {
+  RunToEnd(LoadCrossesAMove());
+  if (HasFatalFailure()) return;
+  ExpectTheSameGame(Red("red_end.png"), Green("green_end.png"));
+  ReferenceLoad(folder_ / "red");
+  ExpectTheSameGame(Red("reference.png"), Green("green_end.png"));
+}
+
+// --- A transfer that stalls on the way ---
+
+// A loopback relay between the two ends of the cable that forwards every
+// byte both ways, except that it holds the red-to-green direction for
+// `stall` once `before` bytes of a game transfer (from its first byte, 133)
+// have passed: a network that retransmits, or a far copy stopped meanwhile.
+class StallingRelay {
+ public:
+  StallingRelay(const sockaddr_in& target, std::size_t before, std::chrono::milliseconds stall)
+      : target_(target), before_(before), stall_(stall) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~StallingRelay() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : {listener_, red_, green_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  int port() const { return port_; }
+  bool stalled() const { return stalled_; }
+
+ private:
+  void Run() {
+    if (!WaitReadable(listener_)) return;
+    red_ = accept(listener_, nullptr, nullptr);
+    green_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(green_, reinterpret_cast<const sockaddr*>(&target_), sizeof target_) != 0) return;
+    while (!stop_) {
+      pollfd fds[2] = {{red_, POLLIN, 0}, {green_, POLLIN, 0}};
+      if (poll(fds, 2, 50) <= 0) continue;
+      if ((fds[1].revents & (POLLIN | POLLHUP)) != 0 && !Forward(green_, red_, false)) return;
+      if ((fds[0].revents & (POLLIN | POLLHUP)) != 0 && !Forward(red_, green_, true)) return;
+    }
+  }
+  bool WaitReadable(int fd) {
+    while (!stop_) {
+      pollfd one = {fd, POLLIN, 0};
+      if (poll(&one, 1, 50) > 0) return true;
+    }
+    return false;
+  }
+  // One read's bytes, one at a time towards green, so that the stall falls
+  // exactly after `before` bytes of the transfer.
+  bool Forward(int from, int to, bool towardsGreen) {
+    unsigned char bytes[4096];
+    const ssize_t count = recv(from, bytes, sizeof bytes, 0);
+    if (count <= 0) return false;
+    for (ssize_t i = 0; i < count; ++i) {
+      if (towardsGreen && !stalled_) {
+        if (bytes[i] == 0x85) counting_ = true;
+        if (counting_ && passed_++ == before_) {
+          stalled_ = true;
+          std::this_thread::sleep_for(stall_);
+        }
+      }
+      if (send(to, &bytes[i], 1, MSG_NOSIGNAL) != 1) return false;
+    }
+    return true;
+  }
+
+  sockaddr_in target_;
+  std::size_t before_;
+  std::chrono::milliseconds stall_;
+  int listener_ = -1, red_ = -1, green_ = -1, port_ = 0;
+  std::atomic<bool> stop_ = false;
+  std::atomic<bool> stalled_ = false;
+  bool counting_ = false;
+  std::size_t passed_ = 0;
+  std::thread thread_;
+};
+
+// The stall: 6 s, past the 5 s the byte wait once allowed; PALACE_STALL_MS
+// sets another (30000: a far copy stopped for half a minute).
+std::chrono::milliseconds StallLength() {
+  const char* set = std::getenv("PALACE_STALL_MS");
+  return std::chrono::milliseconds(set != nullptr ? std::atoi(set) : 6000);
+}
+
+// Red loads the 12-move game; its transfer stalls after its count and two
+// records. Both sit the stall out (a `wait` of the same length; green then
+// awaits the end marker), since an await gives up after 10 s.
+Scripts StalledLoad(std::chrono::milliseconds stall) {
+  Scripts s = RaceStart();
+  const std::string sitOut = "wait " + std::to_string(stall.count());
+  s.red.Key("l").Type("TWELVE.SGF").Key("Enter").Line(sitOut);
+  s.green.Await("\x85").Line(sitOut).Await("999999");
+  RaceEnd(s);
+  return s;
+}
+
+TEST_F(CrossingTest, AGameTransferThatStallsMidwayLeavesBothWithTheLoadedGame) {
+  const std::chrono::milliseconds stall = StallLength();
+  const Scripts scripts = StalledLoad(stall);
+  const pid_t green =
+      Start(folder_ / "green", scripts.green.Text(),
+            {"PALACE_COM1=listen:127.0.0.1:0,dosbox", "PALACE_COM2=listen:127.0.0.1:0"});
+  StallingRelay relay(ParseAddress(ListenAddress(folder_ / "green")), 4 + 12, stall);
+  const pid_t red =
+      Start(folder_ / "red", scripts.red.Text(),
+            {"PALACE_COM1=tcp:127.0.0.1:" + std::to_string(relay.port()) + ",dosbox"});
+  ASSERT_TRUE(WaitForFile(Red("ready1.txt")))
+      << Output(folder_ / "red") << Output(folder_ / "green");
+  OpenGate();
+  const auto limit =
+      std::chrono::duration_cast<std::chrono::seconds>(stall) + std::chrono::seconds(60);
+  EXPECT_EQ(Finish(red, limit), 3) << Output(folder_ / "red");
+  EXPECT_EQ(Finish(green, limit), 3) << Output(folder_ / "green");
+  EXPECT_TRUE(relay.stalled());
+  if (HasFailure()) return;
+  ReferenceLoad(folder_ / "red");
+  ExpectTheSameGame(Red("reference.png"), Green("green_end.png"));
+  ExpectTheSameGame(Red("red_end.png"), Green("green_end.png"));
+  EXPECT_EQ(MessageArea(Rows(Green("green_end.txt"))).find("Transmit Error"), std::string::npos);
 }
 
 TEST_F(TwoMachinesTest, AGameOverModems) {

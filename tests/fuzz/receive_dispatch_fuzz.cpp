@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,25 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
   };
   topUp();
   pc.host.WhileWaiting(topUp);
+  // The byte wait reads no clock, so it waits for input: each wait tops the
+  // buffer up, and once all is fed a key gives up a body that stays short.
+  // A copy left queued after this input (also one a stop cut short) acts no
+  // more.
+  auto active = std::make_shared<bool>(true);
+  struct FeedEnd {
+    std::shared_ptr<bool> active;
+    ~FeedEnd() { *active = false; }
+  } feedEnd{active};
+  std::function<void(pc::Machine&)> feed = [&, active](pc::Machine& m) {
+    if (!*active) return;
+    if (fed < bytes.size()) {
+      topUp();
+    } else {
+      m.PressKey(' ', 0x39);
+    }
+    pc.host.Then(feed);
+  };
+  pc.host.Then(feed);
   while (LinkUp) {
     if (buffered() == 0) {
       if (fed == bytes.size()) break;

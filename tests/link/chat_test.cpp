@@ -43,6 +43,7 @@ class ChatTest : public play_test::GameTest {
     LinkUp = true;
     LinkText = LinkTextMemory{};
     LinkProtocol = LinkProtocolMemory{};
+    CheckField = CheckFieldMemory{};  // a chat that ran out of input keeps it held
   }
   void TearDown() override {
     ClosePort();

@@ -182,6 +182,17 @@ TEST_F(LinkTest, ABodyCutShortWaitsUntilAKeyGivesItUp) {
   }
 }
 
+// The game at its start again, with nothing to take back.
+void StartAgain() {
+  for (MoveRecord& slot : MoveList) slot.clear();
+  ClearBoard();
+  SetUpInitialPosition();
+  NextMoveIndex = 1;
+  MoveList[1] = kEndMarker;
+  MovesPlayed = 0;
+  TakeBackFloor = 0;
+}
+
 // A far copy that stalls in the middle of a message (stopped for 30 s, a
 // network that retransmits): the rest arrives late and the message is
 // applied whole, whatever the time between.
@@ -194,13 +205,7 @@ TEST_F(LinkTest, AMessageThatStallsMidwayIsAppliedWhenItsRestComes) {
       SCOPED_TRACE(std::to_string(message.size()) + " bytes cut after " + std::to_string(cut));
       FlushInput();
       ClearMessageArea();
-      for (MoveRecord& slot : MoveList) slot.clear();
-      ClearBoard();
-      SetUpInitialPosition();
-      NextMoveIndex = 1;
-      MoveList[1] = kEndMarker;
-      MovesPlayed = 0;
-      TakeBackFloor = 0;
+      StartAgain();
       // The rest comes 30 s later.
       Then([&](pc::Machine&) {
         host().AdvanceMs(30000);
@@ -255,12 +260,7 @@ TEST_F(LinkTest, ATwelveMoveGameCrossesInEightyTwoBytes) {
   EXPECT_EQ(sent.size(), 82u);
   EXPECT_EQ(sent, expected);
 
-  for (MoveRecord& slot : MoveList) slot.clear();
-  ClearBoard();
-  SetUpInitialPosition();
-  NextMoveIndex = 1;
-  MoveList[1] = kEndMarker;
-  MovesPlayed = 0;
+  StartAgain();
   CheckMemo = 12;  // a check announced at move 11 of the game before
   EXPECT_EQ(Receive(sent), 255);
   EXPECT_EQ(CheckMemo, 0) << "the received game forgets the old game's check, as a load does";
@@ -434,6 +434,22 @@ TEST_F(LinkTest, ATakeBackCrossesTheLinkOnce) {
   EXPECT_EQ(Receive("\x81"), 'T');
   TakeBack();
   EXPECT_FALSE(PlayState.fromRemote);
+}
+
+// A take-back the other side asked for, carried out after the link has gone
+// down (it was held during chat): it is taken back all the same, nothing is
+// sent, and no fromRemote is left for a later N or T of this side.
+TEST_F(LinkTest, ATakeBackAskedForOnALinkNowDownLeavesNoFromRemote) {
+  EXPECT_EQ(Receive(kChariotMessage), 255);
+  EXPECT_EQ(Receive("\x81"), 'T');
+  other->SetCarrier(false);
+  EXPECT_FALSE(ReadLinkByte());
+  ASSERT_FALSE(LinkUp);
+  TakeBack();
+  EXPECT_FALSE(PlayState.fromRemote);
+  EXPECT_EQ(NextMoveIndex, 1);
+  EXPECT_EQ(Board[1][10], 'E');
+  EXPECT_EQ(other->TakeSent(), "");
 }
 
 }  // namespace

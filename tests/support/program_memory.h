@@ -34,6 +34,7 @@ inline void ResetProgramMemory() {
   CapturedCode.clear();
   CheckScanActive = false;
   CheckMemo = 0;
+  CheckField = CheckFieldMemory{};
   PlayState = PlayStateRecord{};
   LinkUp = false;
   CarrierWatch = 0;

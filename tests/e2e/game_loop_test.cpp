@@ -308,9 +308,11 @@ TEST_F(GameLoopTest, LinkUpSendsMovesAndRefusesTheOtherColour) {
   const headless::RunResult result = headless::RunHeadless(script.str(), options_, [&] {
     auto attached = std::make_unique<pc::ScriptedDevice>();
     pc::ScriptedDevice& device = *attached;
-    device.SetCarrier(true);  // the call is up: link messages go only then
-    pc::CurrentMachine().serial().Attach(1, std::move(attached));
-    OpenPort(1, 0, 8, 0, 1200, 0);
+    // The call is up (link messages go only then), on COM3, whose carrier
+    // the start does not take for a live line.
+    device.SetCarrier(true);
+    pc::CurrentMachine().serial().Attach(3, std::move(attached));
+    OpenPort(3, 0, 8, 0, 1200, 0);
     LinkUp = true;
     PlayState.localColour = "R";
     try {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -115,25 +116,38 @@ class LiveRunTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
+  // Runs the echo program on `script` and then on what `write` writes to
+  // the pipe, from a thread of its own, as it writes it.
+  RunResult RunWhileWriting(const std::string& script, const std::function<void(Pipe&)>& write) {
+    Pipe pipe;
+    LiveScript feed(pipe.reading());
+    options_.feed = &feed;
+    std::thread writer([&] { write(pipe); });
+    RunResult result = RunHeadless(script, options_, EchoUntilEsc);
+    writer.join();
+    return result;
+  }
+
   fs::path folder_;
   RunOptions options_;
   std::ostringstream out_;
 };
 
-// The writer goes on only after the program has shown what came before:
-// the run takes each line as it comes, between the program's steps.
+// The writer goes on only once the run has carried out its first lines: the
+// run takes each line as it comes, between the program's steps.
 TEST_F(LiveRunTest, TheProgramRunsBetweenLinesAsTheyArrive) {
-  Pipe pipe;
-  LiveScript feed(pipe.reading());
-  options_.feed = &feed;
-  std::thread writer([&] {
-    pipe.Write("type ab\ntext -\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  bool tookFirstLines = false;
+  const RunResult result = RunWhileWriting("", [&](Pipe& pipe) {
+    pipe.Write("type ab\ntext first.txt\n");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(folder_ / "first.txt") && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    tookFirstLines = fs::exists(folder_ / "first.txt");
     pipe.Write("type c\n");
     pipe.Write("text -\nkey Esc\n");
   });
-  const RunResult result = RunHeadless("", options_, EchoUntilEsc);
-  writer.join();
+  EXPECT_TRUE(tookFirstLines) << "the run waited for more input than its lines";
   EXPECT_EQ(result.status, 7) << result.errorOutput;
   ASSERT_EQ(result.texts.size(), 2u);
   EXPECT_EQ(result.texts[0].rows[0].substr(0, 3), "ab ");
@@ -141,16 +155,11 @@ TEST_F(LiveRunTest, TheProgramRunsBetweenLinesAsTheyArrive) {
 }
 
 TEST_F(LiveRunTest, TheEndOfTheInputSwitchesTheMachineOff) {
-  Pipe pipe;
-  LiveScript feed(pipe.reading());
-  options_.feed = &feed;
-  std::thread writer([&] {
+  const RunResult result = RunWhileWriting("text -\n", [](Pipe& pipe) {
     pipe.Write("type ab\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pipe.CloseWriting();
   });
-  const RunResult result = RunHeadless("text -\n", options_, EchoUntilEsc);
-  writer.join();
   EXPECT_EQ(result.status, kPoweredOffStatus);
   ASSERT_EQ(result.texts.size(), 1u);  // the parsed script's line came first
 }

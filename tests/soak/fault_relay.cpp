@@ -268,8 +268,11 @@ void FaultRelay::Deliver(Way& w, Clock::time_point now) {
     }
     const std::string passed = front.bytes.substr(0, static_cast<std::size_t>(sent));
     if (framed_) {
-      std::optional<uint8_t> lines;
-      w.framing.Decode(passed, w.delivered, lines);
+      std::string_view rest = passed;
+      while (!rest.empty()) {  // each call stops after a line-state byte
+        std::optional<uint8_t> lines;
+        rest.remove_prefix(w.framing.Decode(rest, w.delivered, lines));
+      }
     } else {
       w.delivered += passed;
     }

@@ -56,6 +56,8 @@ HeadlessCopy::~HeadlessCopy() {
 void HeadlessCopy::Send(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
+  // Kept beside the copy's files: the script a run left behind replays it.
+  std::ofstream(folder_ / "script", std::ios::app) << text;
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t count = ::write(input_, text.data() + done, text.size() - done);

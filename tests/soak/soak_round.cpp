@@ -182,7 +182,8 @@ void Round::Finding(const std::string& what) {
   text << LineName(line_) << " seed " << settings_.seed << " pair " << pairNumber_ << " action "
        << actionNumber_ << " (" << current_ << "): " << what;
   figures_.findings.push_back(text.str());
-  Say("FINDING " + text.str());
+  // As it happens, also without --verbose: a long run shows what it found so far.
+  std::fprintf(stderr, "finding: %s\n", text.str().c_str());
 }
 
 // --- The pair ---
@@ -498,6 +499,9 @@ void Round::HangUp(int side) {
     LetTheLineSettle();
     AwaitCarrier(kRed, false);
     AwaitCarrier(kGreen, false);
+    // Both have seen the line drop before either opens its port again.
+    Screen(kRed);
+    Screen(kGreen);
   }
   Connect();
 }

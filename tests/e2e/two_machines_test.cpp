@@ -795,6 +795,21 @@ TEST_F(TwoMachinesTest, ALongGameLoadedAndAQuitAtOnceArriveWholeOverTheCable) {
   RunLongGameAndQuit(Line::kCable);
 }
 
+// A copy started while the cable's far end is there finds the carrier at its
+// first look and goes into the set-up by itself, every time.
+TEST_F(TwoMachinesTest, ACopyStartedOnALiveCableGoesIntoTheSetUp) {
+  Player green, red;
+  green.Line("serial COM1 address listen.addr").AwaitCarrier(true).AwaitCarrier(false);
+  red.Line("text start.txt").Key("Enter").Key("Enter").Key("r").Key("q").Key("y");
+  const pid_t far = Start(folder_ / "green", green.Text(), {"PALACE_COM1=listen:127.0.0.1:0"});
+  const pid_t copy =
+      Start(folder_ / "red", red.Text(), {"PALACE_COM1=tcp:" + ListenAddress(folder_ / "green")});
+  EXPECT_EQ(Finish(copy, std::chrono::seconds(30)), 0) << Output(folder_ / "red");
+  EXPECT_EQ(Finish(far, std::chrono::seconds(30)), 3) << Output(folder_ / "green");
+  const std::string start = ReadFile(Red("start.txt"));
+  EXPECT_NE(start.find("Comm Port (1-4) :"), std::string::npos) << start;
+}
+
 // A move made with the port open and no call up stays on this board: the
 // idle modem would echo it, and the copy would read its own move as the
 // other side's ("Big Problem!!!").

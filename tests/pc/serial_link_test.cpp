@@ -587,7 +587,10 @@ TEST(SerialDevices, WhatIsQueuedLeavesBeforeTheMachineGoes) {
   listening.Open();
   auto connecting = std::make_unique<Station>("tcp:" + listening.Address());
   connecting->Open();
-  ASSERT_TRUE(PumpUntil({&listening, connecting.get()}, [&] { return connecting->Carrier(); }));
+  // Both ends plugged in: the connecting end knows it from its start, the
+  // listening end once it has taken the far end in.
+  ASSERT_TRUE(PumpUntil({&listening, connecting.get()},
+                        [&] { return connecting->Carrier() && listening.Carrier(); }));
   const std::string last(3000, '\x84');
   connecting->Send(last);
   connecting.reset();  // quitting: the ports shut down at once

@@ -48,9 +48,31 @@ Resolved Resolve(const NetAddress& address, bool passive) {
   return resolved;
 }
 
+int StreamSocket(int family) {
+  return socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
 void SetReuseAddress(int descriptor, bool on) {
   const int value = on ? 1 : 0;
   setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value);
+}
+
+// A socket bound to `address` and not listening, or -1 with errno saying why.
+// SO_REUSEADDR lets the address be taken while connections of an earlier run
+// linger on it; it is cleared once bound, so that a second copy cannot take
+// the same address while this one does not listen.
+int BoundSocket(const sockaddr_storage& address, socklen_t length) {
+  const int descriptor = StreamSocket(address.ss_family);
+  if (descriptor < 0) return -1;
+  SetReuseAddress(descriptor, true);
+  if (bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    return -1;
+  }
+  SetReuseAddress(descriptor, false);
+  return descriptor;
 }
 
 // The address a socket is bound to, for binding it again.
@@ -66,10 +88,6 @@ BoundAddress BoundAddressOf(int descriptor) {
     bound.length = 0;
   }
   return bound;
-}
-
-int StreamSocket(int family) {
-  return socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
 
 // One call in progress: the addresses left to try, on the I/O thread.
@@ -148,22 +166,9 @@ int BindAddress(const NetAddress& address, std::string& error) {
     return -1;
   }
   for (std::size_t i = 0; i < resolved.addresses.size(); ++i) {
-    const int descriptor = StreamSocket(resolved.addresses[i].ss_family);
-    if (descriptor < 0) {
-      error = std::strerror(errno);
-      continue;
-    }
-    // SO_REUSEADDR lets the address be taken while connections of an earlier
-    // run linger on it; it is cleared once bound, so that a second copy
-    // cannot take the same address while this one does not listen.
-    SetReuseAddress(descriptor, true);
-    if (bind(descriptor, reinterpret_cast<const sockaddr*>(&resolved.addresses[i]),
-             resolved.lengths[i]) == 0) {
-      SetReuseAddress(descriptor, false);
-      return descriptor;
-    }
+    const int descriptor = BoundSocket(resolved.addresses[i], resolved.lengths[i]);
+    if (descriptor >= 0) return descriptor;
     error = std::strerror(errno);
-    close(descriptor);
   }
   return -1;
 }
@@ -250,17 +255,11 @@ struct Listener::Line {
     listening = false;
     loop.Unwatch(descriptor);
     close(descriptor);
-    descriptor = StreamSocket(bound.storage.ss_family);
-    if (descriptor < 0) return;
-    SetReuseAddress(descriptor, true);
-    if (bind(descriptor, reinterpret_cast<const sockaddr*>(&bound.storage), bound.length) != 0) {
+    descriptor = BoundSocket(bound.storage, bound.length);
+    if (descriptor < 0) {
       std::cerr << "palace-rivers: the address " << address << " was lost: " << std::strerror(errno)
                 << "\n";
-      close(descriptor);
-      descriptor = -1;
-      return;
     }
-    SetReuseAddress(descriptor, false);
   }
 
   void Close(IoLoop& loop) {

@@ -73,8 +73,7 @@ static char* BoardPixels(Display* display, Window window, size_t* size) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return NULL;
   const int width = attributes.width * 77 / 100;
-  XImage* image =
-      XGetImage(display, window, 0, 0, width, attributes.height, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, window, 0, 0, width, attributes.height, AllPlanes, ZPixmap);
   if (image == NULL) return NULL;
   *size = (size_t)image->bytes_per_line * image->height;
   char* copy = malloc(*size);

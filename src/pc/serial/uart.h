@@ -97,8 +97,8 @@ class Uart : public SerialSink {
 
   // A log of every byte the program sent and the device delivered from now
   // on (for scripts), whatever the device. A log is kept once and read where
-  // it lies (it can hold megabytes): `read` sees it under the UART's lock, so
-  // it must be quick and must not call the UART.
+  // it lies (it can hold megabytes): `read` sees it under the UART's lock,
+  // which holds the device side back meanwhile, and must not call the UART.
   void KeepLog();
   void ReadSentLog(const std::function<void(std::string_view)>& read);
   void ReadReceivedLog(const std::function<void(std::string_view)>& read);

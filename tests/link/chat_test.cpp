@@ -262,6 +262,23 @@ TEST_F(ChatTest, AReceivedChecksFieldIsWrittenWhenChatEnds) {
   EXPECT_FALSE(CheckField.held);
 }
 
+// The disconnect and the link test request act at once, also in chat: the
+// notice goes to the message area, the test text goes out, chat goes on.
+TEST_F(ChatTest, TheDisconnectAndTheTestRequestActAtOnce) {
+  Arrive("\xff");
+  Key('a');
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_NE(device->TakeSent().find("Testing 1, 2, 3\r\n"), std::string::npos);
+  EXPECT_FALSE(LinkProtocol.heldMessage);
+  SetUp();
+  Arrive("\x84");
+  Key('b');
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_FALSE(LinkUp);
+  EXPECT_EQ(Text(15, 64, 16), "Disconnected    ");
+  EXPECT_EQ(Panel(3), "b_               ") << "chat goes on";
+}
+
 // A control byte from the other side (an arrow key's zero byte, Tab) is a
 // character in chat, and the move behind it is not thrown away.
 TEST_F(ChatTest, AControlByteIsShownAndTheMoveBehindItIsApplied) {

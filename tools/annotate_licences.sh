@@ -16,9 +16,13 @@ command -v reuse >/dev/null || { echo "reuse is not installed (Debian package re
 
 authors="The Palace Rivers developers"
 year=2026
+# annotate OPTION... -- FILE...: nothing to do when no file is given.
 annotate() {
-  [ "$#" -gt 1 ] || return 0
-  reuse annotate --copyright "$authors" --year "$year" --skip-existing "$@" >/dev/null
+  local options=()
+  while [ "$#" -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  shift
+  [ "$#" -gt 0 ] || return 0
+  reuse annotate --copyright "$authors" --year "$year" --skip-existing "${options[@]}" "$@" >/dev/null
 }
 
 # The files git knows or would add, less the licence texts themselves.
@@ -43,9 +47,9 @@ for file in "${files[@]}"; do
   esac
 done
 
-annotate --license GPL-3.0-or-later --force-dot-license "${beside[@]}"
-annotate --license GPL-3.0-or-later --style python "${hash[@]}"
-annotate --license GPL-3.0-or-later --skip-unrecognised "${auto[@]}"
+annotate --license GPL-3.0-or-later --force-dot-license -- "${beside[@]}"
+annotate --license GPL-3.0-or-later --style python -- "${hash[@]}"
+annotate --license GPL-3.0-or-later --skip-unrecognised -- "${auto[@]}"
 # The maps carry the font's copyright beside the project's, each with its own
 # years. (The tags are spelt through $spdx, so that reuse does not read them
 # as this script's own.)
@@ -61,6 +65,6 @@ mapfile -t left < <(reuse lint 2>/dev/null | awk '
   /^The following files have no/ { listing = 1; next }
   /^$/ { listing = 0 }
   listing && /^\* / { print substr($0, 3) }' | sort -u)
-annotate --license GPL-3.0-or-later --force-dot-license "${left[@]}"
+annotate --license GPL-3.0-or-later --force-dot-license -- "${left[@]}"
 
 reuse lint

@@ -325,22 +325,6 @@ TEST_F(LinkTest, ADamagedTransferIsATransmitErrorAndChangesNothing) {
   }
 }
 
-// A count of one run straight into the end marker's digits reads as a count
-// that has not ended: nothing is applied, and the player's key (or the
-// count's own limit) ends it with "Transmit Error".
-TEST_F(LinkTest, ACountRunIntoTheEndMarkerIsNotApplied) {
-  LoadTwelveMoves();
-  MovesPlayed = 12;
-  Then([](pc::Machine& m) { m.PressKey(' ', 0x39); });
-  EXPECT_EQ(Receive("\x85 1"
-                    "999999"),
-            255);
-  EXPECT_EQ(MessageRow(15), kTransmitError);
-  EXPECT_EQ(NextMoveIndex, 13);
-  EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
-  EXPECT_EQ(TakeBackFloor, 12);
-}
-
 // The count takes at most the three digits of 677, the most moves a game
 // holds: a fourth is a "Transmit Error" at once, also when the digits come
 // one every 4 s (which no wait for a late byte would ever end), and the
@@ -358,8 +342,8 @@ TEST_F(LinkTest, AFourthDigitOfTheCountIsATransmitError) {
     LoadTwelveMoves();
     MovesPlayed = 12;
     ClearMessageArea();
-    // The byte wait reads no clock: each late digit is an input that comes
-    // after 4 s of the far side's silence.
+    // The byte wait reads no clock: each late digit comes as the next thing
+    // that happens while it waits, 4 s after the one before.
     for (int digit = 0; digit < c.slowDigits; ++digit) {
       Then([this, digit](pc::Machine&) {
         host().AdvanceMs(4000);
@@ -375,7 +359,24 @@ TEST_F(LinkTest, AFourthDigitOfTheCountIsATransmitError) {
     EXPECT_EQ(NextMoveIndex, 13);
     EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
     EXPECT_EQ(TakeBackFloor, 12);
+    FlushInput();
   }
+}
+
+// A count of one run straight into the end marker's digits reads as a count
+// that has not ended: nothing is applied, and the player's key (or the
+// count's own limit) ends it with "Transmit Error".
+TEST_F(LinkTest, ACountRunIntoTheEndMarkerIsNotApplied) {
+  LoadTwelveMoves();
+  MovesPlayed = 12;
+  Then([](pc::Machine& m) { m.PressKey(' ', 0x39); });
+  EXPECT_EQ(Receive("\x85 1"
+                    "999999"),
+            255);
+  EXPECT_EQ(MessageRow(15), kTransmitError);
+  EXPECT_EQ(NextMoveIndex, 13);
+  EXPECT_EQ(MoveList[1], kTwelveMoves[0]);
+  EXPECT_EQ(TakeBackFloor, 12);
 }
 
 // The test text goes out in order, with the 3-second pause before the

@@ -25,6 +25,8 @@ namespace {
 // clock forever) is given the next line of the script after this much
 // machine time, as a person would not wait for it either.
 constexpr int64_t kPatienceUs = 60'000'000;
+// How long a followed feed is left without a look while nothing happens.
+constexpr int64_t kFeedLookUs = 1'000'000;
 // How long an await waits in real time for what it names.
 constexpr auto kAwaitLimit = std::chrono::seconds(10);
 
@@ -81,6 +83,11 @@ void HeadlessHost::Attach(pc::Machine& machine) {
   }
 }
 
+void HeadlessHost::Follow(StepFeed& feed) {
+  feed_ = &feed;
+  feed.OnArrival([this] { Wake(); });
+}
+
 void HeadlessHost::Wake() {
   {
     std::lock_guard lock(wakeMutex_);
@@ -95,7 +102,8 @@ bool HeadlessHost::TakeWoken() {
 }
 
 bool HeadlessHost::RealTime() const {
-  return await_.has_value() || (machine_ != nullptr && machine_->serial().TalksToOutside());
+  return await_.has_value() || feed_ != nullptr ||
+         (machine_ != nullptr && machine_->serial().TalksToOutside());
 }
 
 int64_t HeadlessHost::PassTime(int64_t untilUs) {
@@ -225,8 +233,16 @@ bool HeadlessHost::RunWaitStep(const Step& step, std::optional<double> devicesDe
   return false;
 }
 
+// True when the feed has brought steps to run.
+bool HeadlessHost::TakeFedSteps() {
+  if (feed_ == nullptr || feedEnded_) return false;
+  const std::size_t before = steps_.size();
+  feedEnded_ = !feed_->Take(steps_);
+  return steps_.size() > before;
+}
+
 void HeadlessHost::RunScriptToNextInput(std::optional<double> devicesDeadlineMs) {
-  while (nextStep_ < steps_.size()) {
+  while (nextStep_ < steps_.size() || TakeFedSteps()) {
     const Step& step = steps_[nextStep_++];
     switch (step.kind) {
       case StepKind::Key:
@@ -268,6 +284,11 @@ void HeadlessHost::RunScriptToNextInput(std::optional<double> devicesDeadlineMs)
         if (IsSerialInput(step.serial)) return;
         break;
     }
+  }
+  if (feed_ != nullptr && !feedEnded_) {
+    // Nothing to do until the next line, a byte or the devices' deadline.
+    PassTime(devicesDeadlineMs ? MicrosecondsReaching(*devicesDeadlineMs) : nowUs_ + kFeedLookUs);
+    return;
   }
   poweredOff_ = true;
   throw pc::PowerOff{};

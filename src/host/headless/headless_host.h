@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/live_script.h"
 #include "host/headless/script.h"
 #include "pc/host.h"
 
@@ -66,6 +67,9 @@ class HeadlessHost : public pc::Host {
   void Note(double startMs, int toneHz, double lengthMs) override;
   void Wake() override;
 
+  // Takes further steps from `feed` as its lines arrive, once the parsed
+  // ones are done; the run then goes in real time and ends when the feed does.
+  void Follow(StepFeed& feed);
   // Whether screenshots are also kept in memory for pictures() (for tests);
   // the binary only writes them.
   void KeepPictures(bool keep) { keepPictures_ = keep; }
@@ -85,6 +89,7 @@ class HeadlessHost : public pc::Host {
   };
 
   void RunScriptToNextInput(std::optional<double> devicesDeadlineMs);
+  bool TakeFedSteps();
   bool RunWaitStep(const Step& step, std::optional<double> devicesDeadlineMs);
   // Time passes in real time while bytes may come from outside at any moment.
   bool RealTime() const;
@@ -102,6 +107,8 @@ class HeadlessHost : public pc::Host {
 
   std::vector<Step> steps_;
   std::size_t nextStep_ = 0;
+  StepFeed* feed_ = nullptr;
+  bool feedEnded_ = false;
   std::filesystem::path outputFolder_;
   std::ostream& out_;
   pc::Machine* machine_ = nullptr;

@@ -42,6 +42,7 @@ RunResult RunHeadless(std::string_view script, const RunOptions& options,
   }
   HeadlessHost host(std::move(steps), options.workFolder, *options.standardOutput);
   host.KeepPictures(options.keepPictures);
+  if (options.feed != nullptr) host.Follow(*options.feed);
   try {
     pc::Machine machine(host, options.settings, options.workFolder, options.programFolder);
     host.Attach(machine);

@@ -24,6 +24,7 @@ struct RunOptions {
   pc::MachineSettings settings;
   std::ostream* standardOutput = &std::cout;  // for "text -" and "sounds -"
   bool keepPictures = true;                   // false: screenshots are written only, not returned
+  StepFeed* feed = nullptr;                   // further lines as they arrive (see LiveScript)
 };
 
 struct RunResult {

@@ -4,14 +4,18 @@
 
 // palace-rivers-headless SCRIPT: the game on the headless host.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "frame/program.h"
 #include "host/headless/headless_run.h"
+#include "host/headless/live_script.h"
 #include "host/launch.h"
 #include "pc/settings.h"
 
@@ -28,6 +32,7 @@ const host::BinaryInfo kInfo{
     "click B [X Y], wait MS, idle, screenshot FILE, text FILE, sounds FILE, and\n"
     "serial COMn attach|carrier on|off|send TEXT|sent FILE|received FILE|address FILE|\n"
     "await TEXT|await-carrier on|off (see palace-rivers(6)).\n"
+    "SCRIPT - reads the lines from standard input as they come, in real time.\n"
     "Output files are written relative to the games' folder. Exit status: the\n"
     "program's own; 3 when the script runs out while the program runs; 2 for a\n"
     "bad script line, a script that is no regular file of at most 1 MiB, an output\n"
@@ -41,8 +46,13 @@ int main(int argc, char** argv) {
     return *status;
   }
   std::string script;
+  std::optional<headless::LiveScript> live;
   try {
-    script = headless::ReadScriptFile(launch.operands[0]);
+    if (launch.operands[0] == "-") {
+      live.emplace(STDIN_FILENO);
+    } else {
+      script = headless::ReadScriptFile(launch.operands[0]);
+    }
   } catch (const std::runtime_error& error) {
     std::cerr << "palace-rivers-headless: " << error.what() << "\n";
     return headless::kFailureStatus;
@@ -52,6 +62,7 @@ int main(int argc, char** argv) {
   options.workFolder = launch.gamesFolder;
   options.programFolder = host::PictureFolder(argv[0]);
   options.keepPictures = false;
+  if (live) options.feed = &*live;
   headless::RunResult result = headless::RunHeadless(script, options, RunProgram);
   std::cerr << result.errorOutput;
   return result.status;

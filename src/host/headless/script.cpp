@@ -281,6 +281,15 @@ std::optional<pc::KeyWord> KeyByName(std::string_view name) {
   return std::nullopt;
 }
 
+void ParseScriptLine(int lineNumber, std::string_view line, std::vector<Step>& steps) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() > kLongestLineBytes) {
+    throw ScriptError(lineNumber,
+                      "the line is longer than " + std::to_string(kLongestLineBytes) + " bytes");
+  }
+  LineParser(lineNumber, steps).Parse(line);
+}
+
 std::vector<Step> ParseScript(std::string_view text) {
   std::vector<Step> steps;
   int lineNumber = 0;
@@ -288,14 +297,7 @@ std::vector<Step> ParseScript(std::string_view text) {
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++lineNumber;
-    if (line.size() > kLongestLineBytes) {
-      throw ScriptError(lineNumber,
-                        "the line is longer than " + std::to_string(kLongestLineBytes) + " bytes");
-    }
-    LineParser(lineNumber, steps).Parse(line);
+    ParseScriptLine(++lineNumber, text.substr(start, end - start), steps);
     if (steps.size() > kMostSteps) {
       throw ScriptError(lineNumber,
                         "the script takes more than " + std::to_string(kMostSteps) + " steps");

@@ -67,6 +67,9 @@ pc::KeyWord KeyForCharacter(uint8_t character);
 // Throws ScriptError for the first bad line, a line longer than 4096 bytes
 // or a script of more than 100 000 steps.
 std::vector<Step> ParseScript(std::string_view text);
+// Appends the steps of one line (without its '\n'; a '\r' before it is
+// dropped); throws ScriptError for a bad or too long line.
+void ParseScriptLine(int lineNumber, std::string_view line, std::vector<Step>& steps);
 
 // The most a script file may hold.
 inline constexpr std::uintmax_t kLargestScriptBytes = 1 << 20;

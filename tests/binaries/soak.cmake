@@ -1,0 +1,27 @@
+# SPDX-FileCopyrightText: 2026 The Palace Rivers developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# The soak: two copies of the headless binary play each other through a
+# fault relay. ctest runs a short seeded round on each of the three lines (side
+# by side): every action once and a few games, with stalls longer than any
+# timer of the byte wait would allow; bench/soak.sh runs it for as long as asked.
+file(GLOB SOAK_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../soak/*.cpp)
+list(FILTER SOAK_SOURCES EXCLUDE REGEX "_test\\.cpp$")
+add_executable(palace-soak ${SOAK_SOURCES})
+target_include_directories(palace-soak PRIVATE ${PROJECT_SOURCE_DIR}/tools/game_tools)
+target_link_libraries(palace-soak PRIVATE headless_host)
+add_dependencies(palace-soak palace-rivers-headless)
+foreach(line modem cable dosbox)
+  add_test(NAME soak_short_round_${line}
+    COMMAND palace-soak --program $<TARGET_FILE:palace-rivers-headless> --lines ${line}
+            --seed 3 --games 3 --stall 6-7 --stall-chance 0.3
+            --work ${CMAKE_BINARY_DIR}/soak-test-${line})
+  set_tests_properties(soak_short_round_${line} PROPERTIES TIMEOUT 180)
+endforeach()
+
+# The relay's own tests.
+add_executable(soak_tests ${CMAKE_CURRENT_LIST_DIR}/../soak/fault_relay_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../soak/fault_relay.cpp)
+target_link_libraries(soak_tests PRIVATE headless_host GTest::gtest GTest::gtest_main)
+gtest_discover_tests(soak_tests DISCOVERY_TIMEOUT 60)

@@ -62,12 +62,15 @@ static int IgnoreErrors(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+/* The name's bytes whatever its type: under a UTF-8 locale SDL gives WM_NAME
+ * the type UTF8_STRING, which XFetchName does not return. */
 static int HasTitle(Display* display, Window window) {
-  char* name = NULL;
+  XTextProperty name;
   int same = 0;
-  if (XFetchName(display, window, &name) && name != NULL) {
-    same = strcmp(name, kTitle) == 0;
-    XFree(name);
+  if (XGetWMName(display, window, &name) && name.value != NULL) {
+    same = name.format == 8 && strlen(kTitle) == name.nitems &&
+           memcmp(name.value, kTitle, name.nitems) == 0;
+    XFree(name.value);
   }
   return same;
 }

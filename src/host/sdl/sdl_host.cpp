@@ -7,6 +7,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -301,6 +302,16 @@ void SdlHost::PresentIfChanged() {
   shownFrameCounter_ = video.frameCounter();
   frameShown_ = true;
   exposed_ = false;
+  TrimHeapOnce();
+}
+
+void SdlHost::TrimHeapOnce() {
+  // The start's passing work (X's Compose table, the pictures, the settings)
+  // leaves free pages scattered through the heap, which stay resident until
+  // given back.
+  if (heapTrimmed_) return;
+  heapTrimmed_ = true;
+  malloc_trim(0);
 }
 
 bool SdlHost::PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas) {

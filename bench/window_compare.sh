@@ -70,7 +70,7 @@ start_app() {
   esac
   app_pid=$!
   for _ in $(seq 200); do
-    xdotool search --onlyvisible --name "^${window}\$" >/dev/null 2>&1 && break
+    [ -n "$(BENCH_WINDOW="$window" "$timing" windows 2>/dev/null)" ] && break
     sleep 0.05
   done
   sleep 1.5  # the first screen drawn, the key loop reached
@@ -110,7 +110,7 @@ share() { awk -v ns="$1" -v s="$2" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 
 held_key() {
   local name=$1
   start_app "$name"
-  xdotool search --onlyvisible --name "^${window}\$" windowfocus 2>/dev/null
+  xdotool windowfocus "$(BENCH_WINDOW="$window" "$timing" windows | head -n1)" 2>/dev/null
   threads >"$work/t0"
   xdotool keydown Down
   sleep 5

@@ -93,6 +93,25 @@ static Window FindWindow(Display* display) {
   return found;
 }
 
+/* Prints the visible windows titled kTitle, one id a line (xdotool's search
+ * misses a name of type UTF8_STRING). */
+static int ListWindows(Display* display) {
+  Window root_return, parent, *children = NULL;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
+    return 1;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (HasTitle(display, children[i]) && XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable) {
+      printf("%lu\n", children[i]);
+    }
+  }
+  if (children != NULL) XFree(children);
+  return 0;
+}
+
 /* Waits up to `timeout_ms` for an event of the display; 0 on timeout. */
 static int WaitForEvent(Display* display, double timeout_ms) {
   const double until = NowMs() + timeout_ms;
@@ -381,9 +400,9 @@ static int LinkKey(Display* display, Window a, Window b, const char* key) {
 
 int main(int argc, char** argv) {
   if (getenv("BENCH_WINDOW") != NULL) kTitle = getenv("BENCH_WINDOW");
-  if (argc < 3) {
+  if (argc < 3 && !(argc == 2 && strcmp(argv[1], "windows") == 0)) {
     fprintf(stderr,
-            "usage: window_timing first-paint PROGRAM [ARG...] | key-latency COUNT |"
+            "usage: window_timing windows | first-paint PROGRAM [ARG...] | key-latency COUNT |"
             " key-repeats SECONDS RATE | click-moves ROUNDS X,Y X,Y ... |"
             " link-moves ROUNDS WINDOW_A WINDOW_B W:X,Y W:X,Y ... |"
             " link-key WINDOW_A WINDOW_B KEY\n");
@@ -396,7 +415,9 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreErrors);
   int status = 2;
-  if (strcmp(argv[1], "first-paint") == 0) {
+  if (strcmp(argv[1], "windows") == 0) {
+    status = ListWindows(display);
+  } else if (strcmp(argv[1], "first-paint") == 0) {
     status = FirstPaint(display, argv + 2);
   } else if (strcmp(argv[1], "key-latency") == 0) {
     status = KeyLatency(display, atoi(argv[2]));

@@ -306,9 +306,9 @@ void SdlHost::PresentIfChanged() {
 }
 
 void SdlHost::TrimHeapOnce() {
-  // The start's passing work (X's Compose table, the pictures, the settings)
-  // leaves free pages scattered through the heap, which stay resident until
-  // given back.
+  // The start's passing work (X's Compose table read into thousands of small
+  // blocks and freed again) leaves free pages scattered through the heap,
+  // which stay resident until given back: 0.5 MB.
   if (heapTrimmed_) return;
   heapTrimmed_ = true;
   malloc_trim(0);

@@ -12,12 +12,15 @@
 # received, drawn and presented there) are taken from the same click, by X
 # Damage on both windows. Red moves in the left copy, Green in the right; both
 # chariots go up one and back, so that the rounds repeat. Then a game of 676
-# moves (and one of 675, by turns) is loaded (L) in the left copy, five
-# times: the time from the Enter
-# that loads it until each window's last change, and the other's lag.
+# moves (and one of 675, by turns) is loaded (L) in the left copy,
+# BENCH_LOADS times (15): the time from the Enter that loads it until each
+# window's last change, and the other's lag. The two copies and the timing
+# tool are each pinned to a core of their own (BENCH_CORES, "1 2 3"; taskset),
+# so that a load is not spread over cores that other work holds.
 # Usage: bench/link_windows.sh [PATH/TO/palace-rivers] [cable|modem]
 #        (default build/bin/palace-rivers, cable)
-# BENCH_ROUNDS (25: 100 moves) changes the length. Target: the other copy no
+# BENCH_ROUNDS (25: 100 moves) changes the length; BENCH_ONLY=loads skips the
+# moves. Target: the other copy no
 # more than 0.2 ms after the mover's own. Needs what window_compare.sh needs.
 set -u
 
@@ -25,8 +28,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-$here/../build/bin/palace-rivers}")
 device=${2:-cable}
 rounds=${BENCH_ROUNDS:-25}
+loads=${BENCH_LOADS:-15}
+read -r core_a core_b core_tool <<<"${BENCH_CORES:-1 2 3}"
 
-for tool in Xvfb xdotool cc ss; do
+for tool in Xvfb xdotool cc ss taskset; do
   command -v "$tool" >/dev/null || { echo "link_windows: $tool is missing (make bench-setup)" >&2; exit 2; }
 done
 [ -x "$binary" ] || { echo "link_windows: no binary at $binary" >&2; exit 2; }
@@ -64,14 +69,14 @@ fi
 
 # Starts a copy in its own folder; sets `id` to its window's once it is mapped.
 start_copy() {
-  local name=$1 com=$2 before after
+  local name=$1 com=$2 core=$3 before after
   mkdir -p "$work/$name"
-  before=$(xdotool search --onlyvisible --name '^Palace Rivers$' 2>/dev/null | sort)
-  (cd "$work/$name" && PALACE_COM1=$com exec "$binary" >/dev/null 2>>"$work/stderr") &
+  before=$("$work/window_timing" windows 2>/dev/null | sort)
+  (cd "$work/$name" && PALACE_COM1=$com exec taskset -c "$core" "$binary" >/dev/null 2>>"$work/stderr") &
   pids+=($!)
   id=""
   for _ in $(seq 200); do
-    after=$(xdotool search --onlyvisible --name '^Palace Rivers$' 2>/dev/null | sort)
+    after=$("$work/window_timing" windows 2>/dev/null | sort)
     id=$(comm -13 <(echo "$before") <(echo "$after") | head -n1)
     [ -n "$id" ] && break
     sleep 0.05
@@ -90,10 +95,10 @@ keys() {
   done
 }
 
-start_copy a "$com_a"
+start_copy a "$com_a" "$core_a"
 a=$id
 xdotool windowmove "$a" 0 0
-start_copy b "$com_b"
+start_copy b "$com_b" "$core_b"
 b=$id
 xdotool windowmove "$b" 640 0
 sleep 1.5
@@ -116,8 +121,14 @@ sleep 1  # both copies have taken the line's state in
 
 # The chariots in the corners: Red's bottom left in A, Green's top left in B.
 points="A:28,456 A:28,408 B:28,24 B:28,72 A:28,408 A:28,456 B:28,72 B:28,24"
+summary() {
+  sort -n | awk -v what="$1" '{ v[NR] = $1 } END {
+    printf "  %-34s median %.3f ms  [%.3f - %.3f], 90th percentile %.3f\n", what,
+      v[int((NR + 1) / 2)], v[1], v[NR], v[int(0.9 * NR + 0.5)] }'
+}
+if [ "${BENCH_ONLY:-}" != loads ]; then
 # shellcheck disable=SC2086
-"$work/window_timing" link-moves "$rounds" "$a" "$b" $points >"$work/moves" 2>>"$work/stderr"
+taskset -c "$core_tool" "$work/window_timing" link-moves "$rounds" "$a" "$b" $points >"$work/moves" 2>>"$work/stderr"
 status=$?
 moves=$(wc -l <"$work/moves")
 if [ "$status" != 0 ] || [ "$moves" = 0 ]; then
@@ -125,11 +136,6 @@ if [ "$status" != 0 ] || [ "$moves" = 0 ]; then
   head -5 "$work/stderr" >&2
   exit 1
 fi
-summary() {
-  sort -n | awk -v what="$1" '{ v[NR] = $1 } END {
-    printf "  %-34s median %.3f ms  [%.3f - %.3f], 90th percentile %.3f\n", what,
-      v[int((NR + 1) / 2)], v[1], v[NR], v[int(0.9 * NR + 0.5)] }'
-}
 echo "$device, $moves moves put down by a click, two copies in windows:"
 awk '{ print $2 }' "$work/moves" | summary "mover's own window"
 awk '{ print $3 }' "$work/moves" | summary "the other copy's window"
@@ -138,6 +144,7 @@ for side in A B; do
   awk -v s="$side" '$1 == s { print $3 - $2 }' "$work/moves" |
     summary "$([ "$side" = A ] && echo "Red's (A to B)" || echo "Green's (B to A)") other minus own"
 done
+fi
 
 # The same four moves 169 times over: a full move list, whose last position
 # is the first; and the same without its last move, loaded first and by turns,
@@ -152,12 +159,12 @@ game_file() {
 game_file 676 >"$work/a/FULL.G00"
 game_file 675 >"$work/a/FULL.G01"
 : >"$work/loads"
-for load in 1 0 1 0 1; do
-  keys "$a" l "type:FULL.G0$load"
-  "$work/window_timing" link-key "$a" "$b" Return >>"$work/loads" 2>>"$work/stderr" || break
+for load in $(seq "$loads"); do
+  keys "$a" l "type:FULL.G0$((load % 2))"
+  taskset -c "$core_tool" "$work/window_timing" link-key "$a" "$b" Return >>"$work/loads" 2>>"$work/stderr" || break
 done
-if [ "$(wc -l <"$work/loads")" = 5 ]; then
-  echo "676- and 675-move games loaded in A by turns, 5 loads:"
+if [ "$(wc -l <"$work/loads")" = "$loads" ]; then
+  echo "676- and 675-move games loaded in A by turns, $loads loads:"
   awk '{ print $1 }' "$work/loads" | summary "Enter to A's last change"
   awk '{ print $2 }' "$work/loads" | summary "Enter to B's last change"
   awk '{ print $2 - $1 }' "$work/loads" | summary "B's last change after A's"

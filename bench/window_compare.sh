@@ -18,7 +18,8 @@
 #     chariots up one and back (Red's moves at the bottom, Green's at the top)
 # Prints every round, then the median and the range of each figure.
 # Usage: bench/window_compare.sh [PATH/TO/palace-rivers]   (default build/bin/palace-rivers)
-# BENCH_ROUNDS (5) changes the number of rounds. Needs the Makefile's bench
+# BENCH_ROUNDS (5) changes the number of rounds; BENCH_ONLY=start measures only
+# the start (first paint and memory), for quick comparisons. Needs the Makefile's bench
 # packages (make bench-setup): xvfb, xdotool, x11-utils, xboard, libsdl2-dev,
 # libx11-dev, libxdamage-dev, libxtst-dev and a C compiler.
 set -u
@@ -74,7 +75,7 @@ start_app() {
   esac
   app_pid=$!
   for _ in $(seq 200); do
-    xdotool search --onlyvisible --name "^${window}\$" >/dev/null 2>&1 && break
+    [ -n "$(BENCH_WINDOW="$window" "$timing" windows 2>/dev/null)" ] && break
     sleep 0.05
   done
   sleep 1.5  # the first screen drawn, the key loop reached
@@ -114,7 +115,7 @@ share() { awk -v ns="$1" -v s="$2" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 
 held_key() {
   local name=$1
   start_app "$name"
-  xdotool search --onlyvisible --name "^${window}\$" windowfocus 2>/dev/null
+  xdotool windowfocus "$(BENCH_WINDOW="$window" "$timing" windows | head -n1)" 2>/dev/null
   threads >"$work/t0"
   xdotool keydown Down
   sleep 5
@@ -184,7 +185,9 @@ for round in $(seq "$rounds"); do
   # Each pair in turn order alternating from round to round.
   if [ $((round % 2)) = 1 ]; then paints="ours1 bare1 ours2 bare2"; else paints="bare1 ours1 bare2 ours2"; fi
   for name in $paints; do first_paint "$name"; done
-  for name in ours1 bare1 xboard; do memory "$name"; done
+  for name in ours1 bare1; do memory "$name"; done
+  [ "${BENCH_ONLY:-}" = start ] || memory xboard
+  [ "${BENCH_ONLY:-}" = start ] && continue
   for name in ours1 ours2 bare1 xboard; do held_key "$name"; done
   for name in ours1 ours2 xboard; do clicks "$name"; done
 done

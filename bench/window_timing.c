@@ -62,12 +62,15 @@ static int IgnoreErrors(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+/* The name's bytes whatever its type: under a UTF-8 locale SDL gives WM_NAME
+ * the type UTF8_STRING, which XFetchName does not return. */
 static int HasTitle(Display* display, Window window) {
-  char* name = NULL;
+  XTextProperty name;
   int same = 0;
-  if (XFetchName(display, window, &name) && name != NULL) {
-    same = strcmp(name, kTitle) == 0;
-    XFree(name);
+  if (XGetWMName(display, window, &name) && name.value != NULL) {
+    same = name.format == 8 && strlen(kTitle) == name.nitems &&
+           memcmp(name.value, kTitle, name.nitems) == 0;
+    XFree(name.value);
   }
   return same;
 }
@@ -88,6 +91,25 @@ static Window FindWindow(Display* display) {
   }
   if (children != NULL) XFree(children);
   return found;
+}
+
+/* Prints the visible windows titled kTitle, one id a line (xdotool's search
+ * misses a name of type UTF8_STRING). */
+static int ListWindows(Display* display) {
+  Window root_return, parent, *children = NULL;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
+    return 1;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (HasTitle(display, children[i]) && XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable) {
+      printf("%lu\n", children[i]);
+    }
+  }
+  if (children != NULL) XFree(children);
+  return 0;
 }
 
 /* Waits up to `timeout_ms` for an event of the display; 0 on timeout. */
@@ -378,9 +400,9 @@ static int LinkKey(Display* display, Window a, Window b, const char* key) {
 
 int main(int argc, char** argv) {
   if (getenv("BENCH_WINDOW") != NULL) kTitle = getenv("BENCH_WINDOW");
-  if (argc < 3) {
+  if (argc < 3 && !(argc == 2 && strcmp(argv[1], "windows") == 0)) {
     fprintf(stderr,
-            "usage: window_timing first-paint PROGRAM [ARG...] | key-latency COUNT |"
+            "usage: window_timing windows | first-paint PROGRAM [ARG...] | key-latency COUNT |"
             " key-repeats SECONDS RATE | click-moves ROUNDS X,Y X,Y ... |"
             " link-moves ROUNDS WINDOW_A WINDOW_B W:X,Y W:X,Y ... |"
             " link-key WINDOW_A WINDOW_B KEY\n");
@@ -393,7 +415,9 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreErrors);
   int status = 2;
-  if (strcmp(argv[1], "first-paint") == 0) {
+  if (strcmp(argv[1], "windows") == 0) {
+    status = ListWindows(display);
+  } else if (strcmp(argv[1], "first-paint") == 0) {
     status = FirstPaint(display, argv + 2);
   } else if (strcmp(argv[1], "key-latency") == 0) {
     status = KeyLatency(display, atoi(argv[2]));

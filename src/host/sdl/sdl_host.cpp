@@ -7,6 +7,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -301,6 +302,16 @@ void SdlHost::PresentIfChanged() {
   shownFrameCounter_ = video.frameCounter();
   frameShown_ = true;
   exposed_ = false;
+  TrimHeapOnce();
+}
+
+void SdlHost::TrimHeapOnce() {
+  // The start's passing work (X's Compose table read into thousands of small
+  // blocks and freed again) leaves free pages scattered through the heap,
+  // which stay resident until given back: 0.5 MB.
+  if (heapTrimmed_) return;
+  heapTrimmed_ = true;
+  malloc_trim(0);
 }
 
 bool SdlHost::PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas) {

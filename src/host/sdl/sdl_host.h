@@ -80,6 +80,7 @@ class SdlHost : public pc::Host {
   // On X11 the wait polls the display's connection and an eventfd itself.
   void WatchDisplayConnection();
   void PresentIfChanged();
+  void TrimHeapOnce();
   // Shows those of `areas` whose pixels differ from what the window's
   // surface holds; false when it holds nothing of ours to build on.
   bool PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas);
@@ -125,6 +126,7 @@ class SdlHost : public pc::Host {
   int wakeFd_ = -1;     // written by Wake then
   uint64_t shownFrameCounter_ = 0;
   bool frameShown_ = false;
+  bool heapTrimmed_ = false;
   bool exposed_ = false;
   Frame keptFrame_;
   int frameWidth_ = 0;  // the mode size the window was last fitted to

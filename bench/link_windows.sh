@@ -72,7 +72,7 @@ start_copy() {
   local name=$1 com=$2 core=$3 before after
   mkdir -p "$work/$name"
   before=$("$work/window_timing" windows 2>/dev/null | sort)
-  (cd "$work/$name" && PALACE_COM1=$com exec taskset -c "$core" "$binary" >/dev/null 2>>"$work/stderr") &
+  (cd "$work/$name" && PALACE_COM1=$com PALACE_GAMES=here exec taskset -c "$core" "$binary" >/dev/null 2>>"$work/stderr") &
   pids+=($!)
   id=""
   for _ in $(seq 200); do
@@ -104,7 +104,8 @@ xdotool windowmove "$b" 640 0
 sleep 1.5
 # Both open the port at 1200 bits a second and choose their colours.
 keys "$a" m 0 Return r
-keys "$b" m 0 Return g
+# A copy started while a cable's far end is there is in the set-up already.
+if [ "$device" = cable ]; then keys "$b" 0 Return g; else keys "$b" m 0 Return g; fi
 if [ "$device" = modem ]; then
   keys "$a" c type:ATS0=1 Return Escape
   keys "$b" e "type:ATD127.0.0.1:$port" Return

@@ -408,7 +408,8 @@ void Video::Paint(int x, int y, int fill, int border) {
     paintStamp_ = 1;
   }
   const uint8_t stamp = paintStamp_;
-  std::vector<std::pair<int, int>> pending{{x, y}};
+  std::vector<std::pair<int, int>>& pending = paintSeeds_;
+  pending.assign(1, {x, y});
   PixelRect painted;
   while (!pending.empty()) {
     const auto [sx, sy] = pending.back();

@@ -4,6 +4,7 @@
 
 #include "display/pieces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -125,11 +126,21 @@ struct SavedPixel {
 std::vector<SavedPixel> PixelsBeyondTheBox(const PieceImage& image, int left, int top, int x, int y,
                                            int h) {
   std::vector<SavedPixel> saved;
+  const int right = left + image[0];
+  // Columns [from, to) of the row; a row through the box keeps only the
+  // columns either side of it (not a test per pixel: a full redraw asks for
+  // this 32 times).
+  const auto save = [&](int row, int from, int to) {
+    for (int column = from; column < to; ++column) {
+      saved.push_back({column, row, pc::Point(column, row)});
+    }
+  };
   for (int row = top; row < top + image[1]; ++row) {
-    for (int column = left; column < left + image[0]; ++column) {
-      if (std::abs(column - x) > h || std::abs(row - y) > h) {
-        saved.push_back({column, row, pc::Point(column, row)});
-      }
+    if (std::abs(row - y) > h) {
+      save(row, left, right);
+    } else {
+      save(row, left, std::min(right, x - h));
+      save(row, std::max(left, x + h + 1), right);
     }
   }
   return saved;

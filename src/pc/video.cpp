@@ -7,6 +7,7 @@
 #include "pc/video.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,47 @@ constexpr std::array<uint32_t, 16> kHerculesPalette = {
 // BASIC's default CIRCLE aspect for SCREEN 3: 4/3 times height over width of
 // the screen, so that a circle looks round on a 4:3 monitor.
 constexpr double kHerculesAspect = 4.0 / 3.0 * 348.0 / 720.0;
+
+// PAINT reads eight pixels (and their marks) in one word where it can: each
+// read of the screen is checked under AddressSanitizer, and a fill reads
+// every pixel it paints three times.
+constexpr uint64_t kByteLowBits = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kByteHighBits = 0x8080808080808080ULL;
+
+static_assert(std::endian::native == std::endian::little, "pixel i is byte i of the word");
+
+[[gnu::always_inline]] inline uint64_t EightBytes(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The high bit of each byte that differs from `value`, and no other bit.
+[[gnu::always_inline]] inline uint64_t BytesDiffering(uint64_t word, uint8_t value) {
+  const uint64_t x = word ^ (0x0101010101010101ULL * value);
+  return (((x & kByteLowBits) + kByteLowBits) | x) & kByteHighBits;
+}
+
+// The pixels open to a fill from `px` on: neither painted by it nor the
+// border, one high bit a pixel in screen order (the word read as stored).
+class OpenPixels {
+ public:
+  OpenPixels(const uint8_t* row, const uint8_t* marks, uint8_t stamp, uint8_t border)
+      : row_(row), marks_(marks), stamp_(stamp), border_(border) {}
+  [[gnu::always_inline]] bool At(int px) const {
+    return marks_[px] != stamp_ && row_[px] != border_;
+  }
+  [[gnu::always_inline]] uint64_t EightFrom(int px) const {
+    return BytesDiffering(EightBytes(marks_ + px), stamp_) &
+           BytesDiffering(EightBytes(row_ + px), border_);
+  }
+
+ private:
+  const uint8_t* row_;
+  const uint8_t* marks_;
+  uint8_t stamp_;
+  uint8_t border_;
+};
 
 [[noreturn]] void Refuse(const std::string& what) {
   throw PlatformError(kIllegalFunctionCall, what);
@@ -408,30 +450,48 @@ void Video::Paint(int x, int y, int fill, int border) {
     paintStamp_ = 1;
   }
   const uint8_t stamp = paintStamp_;
-  std::vector<std::pair<int, int>> pending{{x, y}};
+  std::vector<std::pair<int, int>>& pending = paintSeeds_;
+  pending.assign(1, {x, y});
   PixelRect painted;
   while (!pending.empty()) {
     const auto [sx, sy] = pending.back();
     pending.pop_back();
     uint8_t* row = pixels.data() + at(0, sy);
     uint8_t* marks = paintMarks_.data() + at(0, sy);
-    const auto open = [&](int px) { return marks[px] != stamp && row[px] != borderColour; };
-    if (!open(sx)) continue;
+    const OpenPixels open(row, marks, stamp, borderColour);
+    if (!open.At(sx)) continue;
     int left = sx;
-    while (left > 0 && open(left - 1)) --left;
+    while (left >= 8 && open.EightFrom(left - 8) == kByteHighBits) left -= 8;
+    while (left > 0 && open.At(left - 1)) --left;
     int right = sx;
-    while (right < width_ - 1 && open(right + 1)) ++right;
+    while (right + 8 < width_ && open.EightFrom(right + 1) == kByteHighBits) right += 8;
+    while (right < width_ - 1 && open.At(right + 1)) ++right;
     std::fill(row + left, row + right + 1, fillColour);
     std::fill(marks + left, marks + right + 1, stamp);
     painted.Include(PixelRect{left, sy, right + 1, sy + 1});
-    // One seed for each run of open pixels above and below the span.
+    // One seed for each run of open pixels above and below the span, eight
+    // pixels at a time where they are all open or all closed.
     for (const int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= height_) continue;
-      const uint8_t* nextRow = pixels.data() + at(0, ny);
-      const uint8_t* nextMarks = paintMarks_.data() + at(0, ny);
+      const OpenPixels next(pixels.data() + at(0, ny), paintMarks_.data() + at(0, ny), stamp,
+                            borderColour);
       bool inRun = false;
-      for (int px = left; px <= right; ++px) {
-        const bool isOpen = nextMarks[px] != stamp && nextRow[px] != borderColour;
+      int px = left;
+      for (; px + 8 <= right + 1; px += 8) {
+        const uint64_t eight = next.EightFrom(px);
+        if (eight == 0 || eight == kByteHighBits) {
+          if (eight != 0 && !inRun) pending.emplace_back(px, ny);
+          inRun = eight != 0;
+          continue;
+        }
+        for (int i = 0; i < 8; ++i) {
+          const bool isOpen = ((eight >> (8 * i + 7)) & 1) != 0;
+          if (isOpen && !inRun) pending.emplace_back(px + i, ny);
+          inRun = isOpen;
+        }
+      }
+      for (; px <= right; ++px) {
+        const bool isOpen = next.At(px);
         if (isOpen && !inRun) pending.emplace_back(px, ny);
         inRun = isOpen;
       }
@@ -534,6 +594,11 @@ void Video::DrawGlyph(int x, int y, const uint8_t* rows, int glyphHeight, int ce
     const uint8_t glyphRow = rows[py - y];
     const unsigned bits = kColumnBits[glyphRow] | (extendsRight && (glyphRow & 1) ? 1u << 8 : 0u);
     uint8_t* out = Row(py);
+    // A blank row in one fill: most rows of a text are (all of a blank's).
+    if (bits == 0) {
+      std::fill(out + cell.left, out + cell.right, colours[0]);
+      continue;
+    }
     for (int px = cell.left; px < cell.right; ++px) out[px] = colours[(bits >> (px - x)) & 1];
   }
   Changed(cell, false);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -136,6 +137,9 @@ class Video {
   // clearing (nor an allocation).
   std::vector<uint8_t> paintMarks_;
   uint8_t paintStamp_ = 0;
+  // The fill's stack of seeds, kept between fills: a fresh one is an
+  // allocation per fill, dear under AddressSanitizer.
+  std::vector<std::pair<int, int>> paintSeeds_;
   uint64_t frameCounter_ = 0;
   ChangedAreas changedAreas_{};
   GraphicsObserver* observer_ = nullptr;

@@ -10,12 +10,14 @@
 // are carried out as the main loop carries them out. Each input starts from a
 // started program on a machine put back between inputs (fuzz/fuzz_machine.h).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "display/board_drawing.h"
 #include "display/geometry.h"
@@ -78,11 +80,13 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
   std::size_t fed = 0;
   // Read off the UART: a poll of the program's that finds nothing may idle.
   auto buffered = [&] { return pc.machine.serial().UartAt(0x3F8)->BufferedCount(); };
+  // Called at every wait: with nothing to feed it allocates nothing.
   auto topUp = [&] {
     const std::size_t room = pc::kReceiveBufferBytes - buffered();
-    const std::string part = bytes.substr(fed, room);
-    other.Send(part);
-    fed += part.size();
+    const std::size_t count = std::min(room, bytes.size() - fed);
+    if (count == 0) return;
+    other.Send(std::string_view(bytes).substr(fed, count));
+    fed += count;
   };
   topUp();
   pc.host.WhileWaiting(topUp);

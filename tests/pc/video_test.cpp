@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,6 +262,45 @@ TEST(VideoPaint, IsFourConnected) {
   EXPECT_EQ(CountColour(video, 5), 171);  // 1 + 2 + ... + 18 pixels, rows 12 to 29
   EXPECT_EQ(video.Point(12, 10), 0);      // above the diagonal
   EXPECT_EQ(video.Point(11, 31), 0);
+}
+
+// The fill reads the screen eight pixels a word: on speckled screens, where
+// runs start and stop at every place in a word and at the screen's edges, it
+// paints exactly the 4-connected pixels that are not the border, the fill
+// colour among them, as a plain search pixel by pixel finds them.
+TEST(VideoPaint, PaintsWhatAPlainSearchFinds) {
+  std::mt19937 random(20);
+  for (const int borderShare : {5, 20, 35, 45}) {
+    for (int round = 0; round < 4; ++round) {
+      pc::Video video = InMode(12);
+      const int border = 15;
+      const int fill = 1 + round;
+      std::uniform_int_distribution<int> percent(0, 99), colour(0, 14);
+      for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+          video.PSet(x, y, percent(random) < borderShare ? border : colour(random));
+        }
+      }
+      const int seedX = round % 2 == 0 ? 0 : 637;
+      const int seedY = round < 2 ? 239 : 479;
+      video.PSet(seedX, seedY, 3);
+      std::vector<uint8_t> expected = video.pixels();
+      std::vector<std::pair<int, int>> search{{seedX, seedY}};
+      std::vector<bool> seen(expected.size());
+      while (!search.empty()) {
+        const auto [x, y] = search.back();
+        search.pop_back();
+        if (x < 0 || y < 0 || x >= 640 || y >= 480) continue;
+        const size_t at = static_cast<size_t>(y) * 640 + x;
+        if (seen[at] || video.pixels()[at] == border) continue;
+        seen[at] = true;
+        expected[at] = static_cast<uint8_t>(fill);
+        search.insert(search.end(), {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}});
+      }
+      video.Paint(seedX, seedY, fill, border);
+      ASSERT_EQ(video.pixels(), expected) << "border share " << borderShare << ", round " << round;
+    }
+  }
 }
 
 TEST(VideoPaint, SeedOnTheBorderDoesNothing) {

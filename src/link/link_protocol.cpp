@@ -39,6 +39,8 @@ constexpr int kNewGameCommand = 'N';
 constexpr int kNothingMore = 255;
 
 constexpr uint32_t kTestPauseTicks = 55;  // 3 s
+// The line's silence after which a key gives a message's wait up.
+constexpr uint32_t kSilenceBeforeKeysTicks = 18;  // 1 s
 constexpr int kRecordLength = 6;
 constexpr int kGiveUpRow = 9;
 constexpr int kGiveUpBlanks = 10;
@@ -219,14 +221,24 @@ void SendTestText() {
 
 // No timer: over TCP a byte is late, never lost, and a wait given up by a
 // clock would leave the two games apart. The player ends a wait that seems
-// stuck with a key; a lost line ends it by itself. A byte that came before
-// the line dropped is read before the loss is acted on, so that a message
-// held for the main loop while the line went is still carried out whole.
+// stuck with a key, but only once the line has been silent for a second: a
+// key typed while the message is still coming in is left for the main loop
+// (it would otherwise throw away a move that was about to arrive whole). A
+// lost line ends the wait by itself. A byte that came before the line dropped
+// is read before the loss is acted on, so that a message held for the main
+// loop while the line went is still carried out whole.
 std::optional<int> ReadLinkByte() {
+  const uint32_t start = pc::BiosTicks();
+  bool keysGiveUp = false;
   for (;;) {
     if (DataWaiting()) return ReadByte();
     CheckCarrier();
     if (!LinkUp) return std::nullopt;
+    // Until then the loop reads the clock, so the machine wakes it each tick.
+    if (!keysGiveUp) {
+      keysGiveUp = pc::BiosTicks() - start >= kSilenceBeforeKeysTicks;
+      continue;
+    }
     if (!pc::InKey().empty()) {
       ShowTransmitError(true);
       return std::nullopt;

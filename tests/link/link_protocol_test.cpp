@@ -186,6 +186,29 @@ TEST_F(LinkTest, ABodyCutShortWaitsUntilAKeyGivesItUp) {
   }
 }
 
+// A key typed while a message is still coming in (its bytes less than a
+// second apart) gives nothing up: the move arrives whole and the key is left
+// for the main loop.
+TEST_F(LinkTest, AKeyTypedWhileAMoveStillArrivesIsLeftForTheMainLoop) {
+  ClearMessageArea();
+  auto rest = std::make_shared<std::string>("ah ");
+  host().WhileWaiting([this, rest] {
+    if (rest->empty()) return;
+    if (rest->size() == 3) machine().PressKey('c', 0x2E);
+    other->Send(rest->substr(0, 1));
+    rest->erase(0, 1);
+  });
+  EXPECT_EQ(Receive("\x80"
+                    "Eaj"),
+            255);
+  host().WhileWaiting(nullptr);
+  EXPECT_EQ(MessageRow(15), kBlankRow);
+  EXPECT_EQ(Board[1][8], 'E');
+  EXPECT_EQ(Board[1][10], kEmpty);
+  EXPECT_EQ(NextMoveIndex, 2);
+  EXPECT_EQ(pc::InKey(), "c");
+}
+
 // The game at its start again, with nothing to take back.
 void StartAgain() {
   for (MoveRecord& slot : MoveList) slot.clear();
@@ -353,7 +376,9 @@ TEST_F(LinkTest, AFourthDigitOfTheCountIsATransmitError) {
     const double startMs = machine().NowMs();
     other->Send(c.first);
     EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
-    EXPECT_LT(machine().NowMs() - startMs, 4 * 4000 + 1000) << "given up at the fourth digit";
+    // Each late digit: the second of silence before a key counts, then 4 s.
+    EXPECT_LT(machine().NowMs() - startMs, 4 * (1000 + 4000) + 1000)
+        << "given up at the fourth digit";
     EXPECT_EQ(MessageRow(15), kTransmitError);
     EXPECT_EQ(Waiting(), 0u);
     EXPECT_EQ(NextMoveIndex, 13);

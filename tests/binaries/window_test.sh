@@ -37,22 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/stderr" ] && { echo "--- standard error of the game:"; cat "$work/stderr"; }
-  exit 1
-}
-
-# Runs `command` every 50 ms for at most `seconds`; true once it succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/window_lib.sh"
 
 # Without any display the binary says so and ends with status 2 rather than
 # running a window nobody sees.

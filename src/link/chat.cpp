@@ -104,11 +104,11 @@ void ShowChatText(int byte, int& row, int& column) {
 // What chat mode does with a byte of the other side.
 enum class ChatByte { kText, kHeld, kCarriedOut };
 
-// A move goes to the board at once (its "Check!" field, which lies in the
-// chat area, is written when chat mode ends), and so do the disconnect and
-// the link test request; messages that would change the whole game or draw
-// over the panel wait for the main loop; every other byte, control bytes
-// included, is text to show.
+// A move goes to the board as soon as its body has come (its "Check!" field,
+// which lies in the chat area, is written when chat mode ends), and the
+// disconnect and the link test request act at once; messages that would
+// change the whole game or draw over the panel wait for the main loop; every
+// other byte, control bytes included, is text to show.
 ChatByte ChatByteKind(int byte) {
   if (IsHeldDuringChat(byte)) return ChatByte::kHeld;
   if (byte == kMoveMessage || byte == kDisconnectMessage || byte == kLinkTestRequest) {
@@ -117,10 +117,21 @@ ChatByte ChatByteKind(int byte) {
   return ChatByte::kText;
 }
 
+// A move is held until its whole body waits, then applied: the player types
+// on meanwhile, and a key typed while the rest is late (a network that
+// retransmits) is chat's, never one that gives the move up. A move still
+// held when chat ends is the main loop's, which waits for its body.
+void ApplyMoveOnceWhole() {
+  if (!MoveBodyWaiting()) return;
+  LinkProtocol.heldMessage.reset();
+  ReceiveDispatch(kMoveMessage);
+}
+
 // One byte from the link, if one waits, and the line feed of a line end when
 // it has come with it (a later one is shown as a character). Nothing is read
 // while a message is held for the main loop.
 void TakeChatByte(int& messageRow, int& messageColumn) {
+  if (LinkProtocol.heldMessage == kMoveMessage) return ApplyMoveOnceWhole();
   if (LinkProtocol.heldMessage || !DataWaiting()) return;
   int byte = ReadByte();
   while (byte == kCarriageReturn) {
@@ -136,8 +147,12 @@ void TakeChatByte(int& messageRow, int& messageColumn) {
       LinkProtocol.heldMessage = byte;
       return;
     case ChatByte::kCarriedOut:
-      ReceiveDispatch(byte);
-      return;
+      if (byte != kMoveMessage) {
+        ReceiveDispatch(byte);
+        return;
+      }
+      LinkProtocol.heldMessage = byte;
+      return ApplyMoveOnceWhole();
   }
 }
 

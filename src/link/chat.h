@@ -10,9 +10,10 @@
 // out key by key; text from the other side goes to the message area at
 // (messageRow, messageColumn), which it moves, every byte that is no message
 // shown as a character. Nothing waiting is thrown away and nothing draws over
-// the chat: a move is applied and drawn at once (its "Check!" field written
-// when chat ends), the disconnect and the link test request act at once, and
-// a take-back, new game, give-up or game transfer is held for the main loop
+// the chat: a move is applied and drawn as soon as its body has come (its
+// "Check!" field written when chat ends), the disconnect and the link test
+// request act at once, and a take-back, new game, give-up, game transfer or
+// a move still arriving when chat ends is held for the main loop
 // (LinkProtocol.heldMessage), after which chat takes no more bytes until it
 // ends, so that the other side's messages keep their order. Does nothing
 // while the link is down.

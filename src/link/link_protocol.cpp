@@ -246,6 +246,10 @@ std::optional<int> ReadLinkByte() {
   }
 }
 
+bool MoveBodyWaiting() {
+  return BufferedBytes() >= kRecordLength;
+}
+
 bool IsHeldDuringChat(int byte) {
   return byte == kTakeBackMessage || byte == kNewGameMessage || byte == kGiveUpMessage ||
          byte == kGameTransferMessage;

@@ -21,6 +21,10 @@ int ReceiveDispatch(int byte);
 // carrier check point.
 std::optional<int> ReadLinkByte();
 
+// Whether the whole body of a move whose first byte has been read waits in
+// the receive buffer, so that ReceiveDispatch applies it without waiting.
+bool MoveBodyWaiting();
+
 // Whether chat mode leaves a message with this first byte for the main loop:
 // those that change the whole game or draw over the panel (take-back, new
 // game, give-up, game transfer).

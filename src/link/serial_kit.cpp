@@ -133,6 +133,11 @@ bool DataWaiting() {
   return false;
 }
 
+int BufferedBytes() {
+  if (!SerialKit.openPort) return 0;
+  return static_cast<int>(pc::SerialBufferedCount(SerialKit.openPort->base));
+}
+
 int ReadByte() {
   if (!SerialKit.openPort) return 0;
   return pc::SerialTakeBuffered(SerialKit.openPort->base).value_or(0);

@@ -54,6 +54,8 @@ void FlushInput();
 // empty, in CarrierWatch mode 2 with the carrier absent, raises the
 // carrier-loss notification.
 bool DataWaiting();
+// How many bytes are buffered (0 with no port open); raises nothing.
+int BufferedBytes();
 // The oldest buffered byte, removed; 0 when the buffer is empty. Never waits.
 int ReadByte();
 // Sends `text` byte by byte, each when the transmitter is free. In mode 2 a

@@ -217,6 +217,50 @@ TEST_F(ChatTest, NothingWaitingIsThrownAwayAndAMoveIsAppliedAtOnce) {
   EXPECT_EQ(device->TakeSent(), "a");
 }
 
+// A move whose rest is late (a network that retransmits, a far copy
+// stopped) while this player types: the keys stay chat's, typed after the
+// line has been silent for seconds too, and the move is applied once whole.
+TEST_F(ChatTest, AMoveWhoseRestIsLateIsAppliedAndTheKeysTypedMeanwhileStayChats) {
+  Key('1');
+  Arrive(
+      "\x80"
+      "Ea");
+  Then([](pc::Machine& m) { m.PressKey('x', 0); });
+  Then([this](pc::Machine& m) {
+    host().AdvanceMs(5000);
+    m.PressKey('y', 0);
+  });
+  Then([this](pc::Machine&) {
+    EXPECT_EQ(Board[1][10], 'E') << "nothing applied before it is whole";
+  });
+  Arrive("jah ");
+  Keys("zw");
+  ASSERT_TRUE(ChatUntilInputEnds());
+  EXPECT_EQ(Board[1][8], 'E');
+  EXPECT_EQ(Board[1][10], kEmpty);
+  EXPECT_EQ(NextMoveIndex, 2);
+  EXPECT_FALSE(LinkProtocol.heldMessage);
+  EXPECT_EQ(Text(15, 64, 16), kBlankRow) << "no \"Transmit Error\"";
+  EXPECT_EQ(Panel(3), "1xyzw_           ");
+  EXPECT_EQ(device->TakeSent(), "1xyzw");
+}
+
+// Chat ending before the rest has come: the move is the main loop's, which
+// waits for it as for any other.
+TEST_F(ChatTest, AMoveStillArrivingWhenChatEndsIsHeldForTheMainLoop) {
+  Arrive(
+      "\x80"
+      "Eaj");
+  Key(kEsc);
+  ASSERT_FALSE(ChatUntilInputEnds());
+  EXPECT_EQ(LinkProtocol.heldMessage, std::optional<int>(0x80));
+  EXPECT_EQ(Board[1][10], 'E');
+  device->Send("ah ");
+  EXPECT_EQ(ReceiveDispatch(*LinkProtocol.heldMessage), 255);
+  EXPECT_EQ(Board[1][8], 'E');
+  EXPECT_EQ(NextMoveIndex, 2);
+}
+
 // A take-back, a new game, a give-up and a game transfer would change the
 // whole game or draw over the panel: each is held for the main loop, chat
 // reads nothing after it, and the chat screen and the keys stay chat's.

@@ -21,9 +21,12 @@ int FirstShowing(int source, int size, int outSize) {
 
 // The output rows and columns of `out` with, for each output column, the
 // frame column it shows.
+// `repeat`: where the place is a whole multiple of the frame, how many output
+// columns each frame column fills (0 otherwise).
 struct Mapping {
   SDL_Rect out;
   std::vector<int> sourceColumn;
+  int repeat = 0;
 };
 
 Mapping MapArea(const FrameView& frame, const pc::PixelRect& area, const SDL_Rect& place) {
@@ -33,7 +36,45 @@ Mapping MapArea(const FrameView& frame, const pc::PixelRect& area, const SDL_Rec
     const int64_t d = mapping.out.x + i - place.x;
     mapping.sourceColumn[i] = static_cast<int>(d * frame.width / place.w);
   }
+  const int multiple = place.w / frame.width;
+  if (multiple >= 1 && place.w == multiple * frame.width &&
+      (mapping.out.x - place.x) % multiple == 0 && mapping.out.w % multiple == 0) {
+    mapping.repeat = multiple;
+  }
   return mapping;
+}
+
+// Writes one output row from frame row `in`; whether a pixel took a new value.
+// A whole multiple writes each frame pixel `repeat` times, with no look-up of
+// its column: the window's first frame at scale 2 is 1.2 million pixels.
+template <typename Pixel>
+bool WriteRow(const uint8_t* in, const Mapping& mapping, Pixel* out,
+              const std::array<Pixel, 16>& colours) {
+  Pixel differ = 0;
+  const int width = mapping.out.w;
+  if (mapping.repeat == 1) {
+    const uint8_t* from = in + (width > 0 ? mapping.sourceColumn[0] : 0);
+    for (int i = 0; i < width; ++i) {
+      const Pixel colour = colours[from[i] & 0x0F];
+      differ |= out[i] ^ colour;
+      out[i] = colour;
+    }
+  } else if (mapping.repeat == 2) {
+    const uint8_t* from = in + (width > 0 ? mapping.sourceColumn[0] : 0);
+    for (int i = 0; i < width / 2; ++i) {
+      const Pixel colour = colours[from[i] & 0x0F];
+      differ |= (out[2 * i] ^ colour) | (out[2 * i + 1] ^ colour);
+      out[2 * i] = colour;
+      out[2 * i + 1] = colour;
+    }
+  } else {
+    for (int i = 0; i < width; ++i) {
+      const Pixel colour = colours[in[mapping.sourceColumn[i]] & 0x0F];
+      differ |= out[i] ^ colour;
+      out[i] = colour;
+    }
+  }
+  return differ != 0;
 }
 
 // The output rows [first, end) holding every pixel that took a new value
@@ -61,13 +102,7 @@ ChangedRows WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surfac
       std::memcpy(out, previousRow, rowBytes);
     } else {
       const uint8_t* in = frame.pixels + static_cast<size_t>(source) * frame.width;
-      Pixel differ = 0;
-      for (int i = 0; i < mapping.out.w; ++i) {
-        const Pixel colour = colours[in[mapping.sourceColumn[i]] & 0x0F];
-        differ |= out[i] ^ colour;
-        out[i] = colour;
-      }
-      rowChanged = differ != 0;
+      rowChanged = WriteRow(in, mapping, out, colours);
       previousSource = source;
       previousRow = out;
     }

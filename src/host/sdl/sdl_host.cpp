@@ -168,6 +168,9 @@ void SdlHost::OpenWindow() {
   } catch (const SdlError& error) {
     openError_ = error.what();
   }
+  // SDL keeps its error message per thread and lets it go only for threads
+  // of its own making: this one's goes as it ends.
+  SDL_TLSCleanup();
 }
 
 void SdlHost::OpenWindowOrThrow() {

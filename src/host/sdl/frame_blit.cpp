@@ -44,37 +44,33 @@ Mapping MapArea(const FrameView& frame, const pc::PixelRect& area, const SDL_Rec
   return mapping;
 }
 
-// Writes one output row from frame row `in`; whether a pixel took a new value.
-// A whole multiple writes each frame pixel `repeat` times, with no look-up of
-// its column: the window's first frame at scale 2 is 1.2 million pixels.
-template <typename Pixel>
+// Writes one output row from frame row `in`; whether a pixel took a new value
+// (with kTell; without, the row is only written: reading the window's fresh
+// memory first cost the first frame 0.7 ms at scale 2). A whole multiple
+// writes each frame pixel `repeat` times, with no look-up of its column: the
+// window's first frame at scale 2 is 1.2 million pixels.
+template <bool kTell, typename Pixel>
 bool WriteRow(const uint8_t* in, const Mapping& mapping, Pixel* out,
               const std::array<Pixel, 16>& colours) {
   Pixel differ = 0;
+  const auto put = [&](Pixel& at, Pixel colour) {
+    if constexpr (kTell) differ |= at ^ colour;
+    at = colour;
+  };
   const int width = mapping.out.w;
+  const uint8_t* from = in + (width > 0 ? mapping.sourceColumn[0] : 0);
   if (mapping.repeat == 1) {
-    const uint8_t* from = in + (width > 0 ? mapping.sourceColumn[0] : 0);
-    for (int i = 0; i < width; ++i) {
-      const Pixel colour = colours[from[i] & 0x0F];
-      differ |= out[i] ^ colour;
-      out[i] = colour;
-    }
+    for (int i = 0; i < width; ++i) put(out[i], colours[from[i] & 0x0F]);
   } else if (mapping.repeat == 2) {
-    const uint8_t* from = in + (width > 0 ? mapping.sourceColumn[0] : 0);
     for (int i = 0; i < width / 2; ++i) {
       const Pixel colour = colours[from[i] & 0x0F];
-      differ |= (out[2 * i] ^ colour) | (out[2 * i + 1] ^ colour);
-      out[2 * i] = colour;
-      out[2 * i + 1] = colour;
+      put(out[2 * i], colour);
+      put(out[2 * i + 1], colour);
     }
   } else {
-    for (int i = 0; i < width; ++i) {
-      const Pixel colour = colours[in[mapping.sourceColumn[i]] & 0x0F];
-      differ |= out[i] ^ colour;
-      out[i] = colour;
-    }
+    for (int i = 0; i < width; ++i) put(out[i], colours[in[mapping.sourceColumn[i]] & 0x0F]);
   }
-  return differ != 0;
+  return !kTell || differ != 0;
 }
 
 // The output rows [first, end) holding every pixel that took a new value
@@ -84,7 +80,7 @@ struct ChangedRows {
   int end = 0;
 };
 
-template <typename Pixel>
+template <bool kTell, typename Pixel>
 ChangedRows WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surface,
                       const SDL_Rect& place, const std::array<Pixel, 16>& colours) {
   ChangedRows rows{mapping.out.y, mapping.out.y};
@@ -102,7 +98,7 @@ ChangedRows WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surfac
       std::memcpy(out, previousRow, rowBytes);
     } else {
       const uint8_t* in = frame.pixels + static_cast<size_t>(source) * frame.width;
-      rowChanged = WriteRow(in, mapping, out, colours);
+      rowChanged = WriteRow<kTell>(in, mapping, out, colours);
       previousSource = source;
       previousRow = out;
     }
@@ -177,12 +173,23 @@ SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface
     return mapping.out;
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
-  const ChangedRows rows = bytes == 4 ? WriteRows(frame, mapping, surface, place,
-                                                  MappedPalette<uint32_t>(frame, surface->format))
-                                      : WriteRows(frame, mapping, surface, place,
-                                                  MappedPalette<uint16_t>(frame, surface->format));
+  if (changed == nullptr) {
+    if (bytes == 4) {
+      WriteRows<false>(frame, mapping, surface, place,
+                       MappedPalette<uint32_t>(frame, surface->format));
+    } else {
+      WriteRows<false>(frame, mapping, surface, place,
+                       MappedPalette<uint16_t>(frame, surface->format));
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return mapping.out;
+  }
+  const ChangedRows rows = bytes == 4
+                               ? WriteRows<true>(frame, mapping, surface, place,
+                                                 MappedPalette<uint32_t>(frame, surface->format))
+                               : WriteRows<true>(frame, mapping, surface, place,
+                                                 MappedPalette<uint16_t>(frame, surface->format));
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (changed == nullptr) return mapping.out;
   *changed = rows.first != rows.end;
   return SDL_Rect{mapping.out.x, rows.first, mapping.out.w, rows.end - rows.first};
 }

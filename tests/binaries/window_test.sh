@@ -49,9 +49,8 @@ grep -q "no display" "$work/nodisplay" || fail "without a display: $(cat "$work/
 status=$?
 [ "$status" -eq 2 ] || fail "with an unreachable display the binary ended with status $status"
 [ "$(wc -l <"$work/nodisplay")" -eq 2 ] || fail "more than one line for each missing display: $(cat "$work/nodisplay")"
-# The window opens while the program starts: a program that stops before it
-# has waited once (no piece pictures) still ends as a display that cannot
-# be reached does, in one line and with status 2.
+# A program that would stop at once (no piece pictures) on a display that
+# cannot be reached ends as that display does, in one line and with status 2.
 mkdir "$work/bare"
 cp "$binary" "$work/bare/"
 (cd "$work" && env -u WAYLAND_DISPLAY DISPLAY=:999 timeout 10 "$work/bare/$(basename "$binary")") 2>"$work/nodisplay"

@@ -78,15 +78,6 @@ void ShowStopMessage(pc::TextScreen& text, const std::string& message) {
 // printed it itself.
 int StopAfterMessage(host::SdlHost& host, std::unique_ptr<pc::Machine>& machine,
                      const std::string& message, int status) {
-  // A stop before the window opened (it opens while the program starts)
-  // goes as a window that cannot open does: nobody would see the message.
-  try {
-    host.RequireWindow();
-  } catch (const host::SdlError& error) {
-    pc::InstallMachine(nullptr);
-    std::cerr << "palace-rivers: " << error.what() << "\n";
-    return kSetupFailed;
-  }
   std::cerr << "palace-rivers: " << message << "\n";
   if (machine) ShowStopMessage(machine->text(), message);
   host.KeepLastFrame();
@@ -133,12 +124,6 @@ int main(int argc, char** argv) {
         *host, machine,
         std::string(error.what()) + " (error " + std::to_string(error.number()) + ")",
         kUntrappedError);
-  } catch (const host::SdlError& error) {
-    // The window opens while the program starts: its failure comes from the
-    // program's first wait.
-    pc::InstallMachine(nullptr);
-    std::cerr << "palace-rivers: " << error.what() << "\n";
-    return kSetupFailed;
   } catch (const pc::SettingsError& error) {
     // A serial port setting is parsed when the machine wires its devices.
     std::cerr << "palace-rivers: " << error.what() << "\n";

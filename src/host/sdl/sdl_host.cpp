@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <system_error>
 
 #include "host/line_title.h"
 #include "host/sdl/display_connection.h"
@@ -137,43 +136,7 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   // loads the GL stack, which costs some 100 MB and dozens of threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   ChooseVideoDriver();
-  // The environment is changed before the opener runs, as nothing may read
-  // it while it changes.
   SkipMissingSessionBus();
-  // One heap for every thread: the opener's blocks (X's display and the
-  // window's) would otherwise start an arena of their own, whose pages stay
-  // resident beside the main heap's for the life of the window.
-  mallopt(M_ARENA_MAX, 1);
-  frameWidth_ = kStartWidth;
-  frameHeight_ = kStartHeight;
-  try {
-    opener_ = std::thread([this] { OpenWindow(); });
-  } catch (const std::system_error& error) {
-    throw SdlError(std::string("cannot open the window: ") + error.what());
-  }
-}
-
-SdlHost::~SdlHost() {
-  FinishOpening();
-  CloseAudio();
-  if (wakeFd_ >= 0) close(wakeFd_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  SDL_Quit();
-}
-
-void SdlHost::OpenWindow() {
-  try {
-    OpenWindowOrThrow();
-    windowReady_ = true;
-  } catch (const SdlError& error) {
-    openError_ = error.what();
-  }
-  // SDL keeps its error message per thread and lets it go only for threads
-  // of its own making: this one's goes as it ends.
-  SDL_TLSCleanup();
-}
-
-void SdlHost::OpenWindowOrThrow() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw SdlError(std::string("no display: cannot reach ") + DisplayNamed() + " (" +
                    SDL_GetError() + ")");
@@ -201,28 +164,23 @@ void SdlHost::OpenWindowOrThrow() {
   if (surface == nullptr) {
     const std::string error = SDL_GetError();
     SDL_DestroyWindow(window_);
-    window_ = nullptr;
     SDL_Quit();
     throw SdlError("cannot draw in the window: " + error);
   }
   wakeEvent_ = SDL_RegisterEvents(1);
   WatchDisplayConnection();
+  frameWidth_ = kStartWidth;
+  frameHeight_ = kStartHeight;
   // Nothing is drawn yet: the program's first frame follows within
   // milliseconds, and a black one before it would cost the start a fill of
   // fresh memory and a round trip to the display.
 }
 
-bool SdlHost::FinishOpening() {
-  if (opener_.joinable()) {
-    opener_.join();
-    // A wake that came while the window opened found nothing to send to.
-    if (windowReady_ && wakePending_) SendWake();
-  }
-  return window_ != nullptr;
-}
-
-void SdlHost::RequireWindow() {
-  if (!FinishOpening()) throw SdlError(openError_);
+SdlHost::~SdlHost() {
+  CloseAudio();
+  if (wakeFd_ >= 0) close(wakeFd_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
 }
 
 void SdlHost::Attach(pc::Machine* machine) {
@@ -236,7 +194,6 @@ double SdlHost::NowMs() {
 }
 
 void SdlHost::Wait(std::optional<double> deadlineMs) {
-  RequireWindow();
   PresentIfChanged();
   SyncPointer();
   for (;;) {
@@ -310,13 +267,6 @@ void SdlHost::WatchDisplayConnection() {
 
 void SdlHost::Wake() {
   if (wakePending_.exchange(true)) return;
-  // Until the window is open FinishOpening sends it. Both flags are
-  // sequentially consistent: either this sees the window ready, or the
-  // opening's end sees the wake pending (a wake sent twice does no harm).
-  if (windowReady_) SendWake();
-}
-
-void SdlHost::SendWake() {
   if (wakeFd_ >= 0) {
     const uint64_t one = 1;
     if (write(wakeFd_, &one, sizeof one) < 0) wakePending_ = false;
@@ -489,7 +439,6 @@ void SdlHost::KeepLastFrame() {
 
 void SdlHost::HoldLastFrame() {
   machine_ = nullptr;
-  if (!FinishOpening()) return;
   if (keptFrame_.pixels.empty()) return;
   if (keptFrame_.width != frameWidth_ || keptFrame_.height != frameHeight_) {
     FitWindowTo(keptFrame_.width, keptFrame_.height);
@@ -622,7 +571,6 @@ bool SdlHost::HandleText(const char* utf8) {
 
 void SdlHost::Note(double startMs, int toneHz, double lengthMs) {
   if (toneHz <= 0 || lengthMs <= 0) return;
-  RequireWindow();
   if (audio_ == 0 && !OpenAudio()) return;
   const double endMs = startMs + lengthMs;
   {

@@ -6,8 +6,6 @@
 // The desktop host: the machine's frame in an SDL2 window, the PC keyboard and
 // mouse from the window's events, the speaker as a square wave on the sound
 // device. Runs on the machine's thread; only Wake may be called from another.
-// The window opens on a thread of its own while the machine starts and the
-// program draws its first frame: SDL_Init alone is most of the start.
 
 #include <SDL.h>
 
@@ -22,8 +20,6 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "host/line_title.h"
@@ -45,16 +41,12 @@ class SdlError : public std::runtime_error {
 
 class SdlHost : public pc::Host {
  public:
-  // Begins opening the window titled "Palace Rivers"; Ctrl+F5's pictures go
-  // to `shotFolder`. Throws SdlError when no display is named; a display
-  // that cannot be reached throws it from the first Wait or Note.
+  // Opens the window titled "Palace Rivers"; Ctrl+F5's pictures go to
+  // `shotFolder`. Throws SdlError.
   SdlHost(const pc::MachineSettings& settings, std::filesystem::path shotFolder);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
-
-  // Waits until the window is open; SdlError says why it could not be.
-  void RequireWindow();
 
   // The machine that receives the input and whose frame is shown.
   void Attach(pc::Machine* machine);
@@ -83,12 +75,6 @@ class SdlHost : public pc::Host {
     int toneHz;
   };
 
-  // The opener thread's work; a failure's message goes to openError_.
-  void OpenWindow();
-  void OpenWindowOrThrow();
-  // Joins the opener (once); whether the window is open.
-  bool FinishOpening();
-  void SendWake();
   // The next event, waiting up to `timeoutMs` (-1: until there is one).
   bool NextEvent(SDL_Event& event, int timeoutMs);
   // On X11 the wait polls the display's connection and an eventfd itself.
@@ -130,11 +116,6 @@ class SdlHost : public pc::Host {
 
   pc::MachineSettings settings_;
   pc::Machine* machine_ = nullptr;
-  // Everything of the window's below is the opener's until FinishOpening
-  // has joined it, but for windowReady_, which Wake reads.
-  std::thread opener_;
-  std::string openError_;
-  std::atomic<bool> windowReady_{false};
   SDL_Window* window_ = nullptr;
   // The window surface the whole frame was last drawn into.
   SDL_Surface* shownSurface_ = nullptr;

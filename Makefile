@@ -30,7 +30,7 @@ TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
 # The benchmarks on top of the tests' packages: XBoard (the window is measured
 # against it, and against a bare SDL2 window built from bench/bare_window.c)
 # and the profilers their figures were found with.
-BENCH_PACKAGES := xboard linux-perf strace libx11-dev iproute2
+BENCH_PACKAGES := xboard linux-perf strace libx11-dev iproute2 valgrind
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test build build-tests setup-run setup-test bench-setup install uninstall clean

@@ -56,26 +56,54 @@ static_assert(std::endian::native == std::endian::little, "pixel i is byte i of 
   return (((x & kByteLowBits) + kByteLowBits) | x) & kByteHighBits;
 }
 
+// The high bit of byte i set for each bit i of a byte: eight of PAINT's marks
+// (one bit a pixel) laid over eight pixels (one byte each).
+constexpr std::array<uint64_t, 256> kMarkBytes = [] {
+  std::array<uint64_t, 256> bytes{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int i = 0; i < 8; ++i) {
+      if (bits & (1 << i)) bytes[bits] |= uint64_t{0x80} << (8 * i);
+    }
+  }
+  return bytes;
+}();
+
 // The pixels open to a fill from `px` on: neither painted by it nor the
 // border, one high bit a pixel in screen order (the word read as stored).
+// The marks are bits, pixel i of the screen bit i % 8 of byte i / 8, so that
+// a row's first pixel starts a byte (both modes' widths are multiples of 8).
 class OpenPixels {
  public:
-  OpenPixels(const uint8_t* row, const uint8_t* marks, uint8_t stamp, uint8_t border)
-      : row_(row), marks_(marks), stamp_(stamp), border_(border) {}
+  OpenPixels(const uint8_t* row, const uint8_t* rowMarks, uint8_t border)
+      : row_(row), marks_(rowMarks), border_(border) {}
   [[gnu::always_inline]] bool At(int px) const {
-    return marks_[px] != stamp_ && row_[px] != border_;
+    return ((marks_[px >> 3] >> (px & 7)) & 1) == 0 && row_[px] != border_;
   }
   [[gnu::always_inline]] uint64_t EightFrom(int px) const {
-    return BytesDiffering(EightBytes(marks_ + px), stamp_) &
-           BytesDiffering(EightBytes(row_ + px), border_);
+    const unsigned pair = marks_[px >> 3] | unsigned{marks_[(px >> 3) + 1]} << 8;
+    return ~kMarkBytes[(pair >> (px & 7)) & 0xFF] & BytesDiffering(EightBytes(row_ + px), border_);
   }
 
  private:
   const uint8_t* row_;
   const uint8_t* marks_;
-  uint8_t stamp_;
   uint8_t border_;
 };
+
+// Sets the marks of pixels [first, last] of a row.
+void MarkSpan(uint8_t* rowMarks, int first, int last) {
+  const int firstByte = first >> 3;
+  const int lastByte = last >> 3;
+  const auto from = static_cast<uint8_t>(0xFF << (first & 7));
+  const auto upTo = static_cast<uint8_t>(0xFF >> (7 - (last & 7)));
+  if (firstByte == lastByte) {
+    rowMarks[firstByte] |= from & upTo;
+    return;
+  }
+  rowMarks[firstByte] |= from;
+  std::fill(rowMarks + firstByte + 1, rowMarks + lastByte, uint8_t{0xFF});
+  rowMarks[lastByte] |= upTo;
+}
 
 [[noreturn]] void Refuse(const std::string& what) {
   throw PlatformError(kIllegalFunctionCall, what);
@@ -444,12 +472,11 @@ void Video::Paint(int x, int y, int fill, int border) {
   const auto at = [&](int px, int py) { return static_cast<size_t>(py) * width_ + px; };
   if (pixels[at(x, y)] == borderColour) return;
   // Scanline fill with an explicit stack. The marks tell painted pixels, so
-  // that a fill colour already on the screen does not stop the fill.
-  if (paintMarks_.size() != pixels.size() || ++paintStamp_ == 0) {
-    paintMarks_.assign(pixels.size(), 0);
-    paintStamp_ = 1;
-  }
-  const uint8_t stamp = paintStamp_;
+  // that a fill colour already on the screen does not stop the fill. A byte
+  // beyond the screen's lets EightFrom read a pair at the last pixel.
+  const size_t markBytes = pixels.size() / 8 + 1;
+  if (paintMarks_.size() != markBytes) paintMarks_.assign(markBytes, 0);
+  const auto rowMarks = [&](int py) { return paintMarks_.data() + at(0, py) / 8; };
   std::vector<std::pair<int, int>>& pending = paintSeeds_;
   pending.assign(1, {x, y});
   PixelRect painted;
@@ -457,8 +484,8 @@ void Video::Paint(int x, int y, int fill, int border) {
     const auto [sx, sy] = pending.back();
     pending.pop_back();
     uint8_t* row = pixels.data() + at(0, sy);
-    uint8_t* marks = paintMarks_.data() + at(0, sy);
-    const OpenPixels open(row, marks, stamp, borderColour);
+    uint8_t* marks = rowMarks(sy);
+    const OpenPixels open(row, marks, borderColour);
     if (!open.At(sx)) continue;
     int left = sx;
     while (left >= 8 && open.EightFrom(left - 8) == kByteHighBits) left -= 8;
@@ -467,14 +494,13 @@ void Video::Paint(int x, int y, int fill, int border) {
     while (right + 8 < width_ && open.EightFrom(right + 1) == kByteHighBits) right += 8;
     while (right < width_ - 1 && open.At(right + 1)) ++right;
     std::fill(row + left, row + right + 1, fillColour);
-    std::fill(marks + left, marks + right + 1, stamp);
+    MarkSpan(marks, left, right);
     painted.Include(PixelRect{left, sy, right + 1, sy + 1});
     // One seed for each run of open pixels above and below the span, eight
     // pixels at a time where they are all open or all closed.
     for (const int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= height_) continue;
-      const OpenPixels next(pixels.data() + at(0, ny), paintMarks_.data() + at(0, ny), stamp,
-                            borderColour);
+      const OpenPixels next(pixels.data() + at(0, ny), rowMarks(ny), borderColour);
       bool inRun = false;
       int px = left;
       for (; px + 8 <= right + 1; px += 8) {
@@ -496,6 +522,10 @@ void Video::Paint(int x, int y, int fill, int border) {
         inRun = isOpen;
       }
     }
+  }
+  // Marks are left only in the rows painted: those are cleared for the next fill.
+  if (!painted.empty()) {
+    std::fill(rowMarks(painted.top), rowMarks(painted.bottom), uint8_t{0});
   }
   Changed(painted, true);
 }

@@ -131,12 +131,12 @@ class Video {
   int width_ = 720;
   int height_ = 400;
   std::vector<std::vector<uint8_t>> pages_;
-  // PAINT's marks of the pixels it painted, one per pixel of page 0, kept
-  // from fill to fill: a pixel is marked when it holds the current fill's
-  // stamp, so that a fill costs what it paints, not a screen's worth of
-  // clearing (nor an allocation).
+  // PAINT's marks of the pixels it painted, one bit per pixel of page 0
+  // (a byte each held a screen's worth more of memory for the window's
+  // life), kept from fill to fill and all clear between fills: a fill
+  // clears the rows it painted, so that it costs what it paints, not a
+  // screen's worth of clearing (nor an allocation).
   std::vector<uint8_t> paintMarks_;
-  uint8_t paintStamp_ = 0;
   // The fill's stack of seeds, kept between fills: a fresh one is an
   // allocation per fill, dear under AddressSanitizer.
   std::vector<std::pair<int, int>> paintSeeds_;

@@ -49,6 +49,15 @@ grep -q "no display" "$work/nodisplay" || fail "without a display: $(cat "$work/
 status=$?
 [ "$status" -eq 2 ] || fail "with an unreachable display the binary ended with status $status"
 [ "$(wc -l <"$work/nodisplay")" -eq 2 ] || fail "more than one line for each missing display: $(cat "$work/nodisplay")"
+# A program that would stop at once (no piece pictures) on a display that
+# cannot be reached ends as that display does, in one line and with status 2.
+mkdir "$work/bare"
+cp "$binary" "$work/bare/"
+(cd "$work" && env -u WAYLAND_DISPLAY DISPLAY=:999 timeout 10 "$work/bare/$(basename "$binary")") 2>"$work/nodisplay"
+status=$?
+[ "$status" -eq 2 ] || fail "a stop before an unreachable display's window ended with status $status"
+[ "$(wc -l <"$work/nodisplay")" -eq 1 ] && grep -q "no display" "$work/nodisplay" ||
+  fail "a stop before an unreachable display's window said: $(cat "$work/nodisplay")"
 echo "no display: refused in one line"
 
 # A free display number, chosen by the server itself.

@@ -54,8 +54,9 @@ TEST(FrameBlit, WholeMultiplesCentredAndShrunkKeepingTheAspect) {
 }
 
 // Only the output pixels that show the changed area are written, each with
-// the colour of the frame pixel under it, in 4- and 2-byte formats, at a
-// whole multiple and at a size that is none.
+// the colour of the frame pixel under it, in 4- and 2-byte formats, at whole
+// multiples (1 and 2 write each frame pixel in turn, 3 looks each column up)
+// and at a size that is none.
 TEST(FrameBlit, WritesOnlyTheScaledChangedArea) {
   const std::vector<uint8_t> pixels = Pattern();
   const host::FrameView frame{5, 4, pixels.data(), &kPalette};
@@ -66,7 +67,8 @@ TEST(FrameBlit, WritesOnlyTheScaledChangedArea) {
   };
   for (const Case& c :
        {Case{SDL_PIXELFORMAT_XRGB8888, {3, 1, 10, 8}}, Case{SDL_PIXELFORMAT_RGB565, {0, 0, 15, 12}},
-        Case{SDL_PIXELFORMAT_XRGB8888, {2, 2, 7, 6}}}) {
+        Case{SDL_PIXELFORMAT_XRGB8888, {2, 2, 7, 6}}, Case{SDL_PIXELFORMAT_XRGB8888, {5, 3, 5, 4}},
+        Case{SDL_PIXELFORMAT_RGB565, {1, 2, 10, 8}}}) {
     SCOPED_TRACE(SDL_GetPixelFormatName(c.format) + std::to_string(c.place.w));
     Surface out(20, 16, c.format);
     const auto allBits = (uint64_t{1} << (8 * out.surface->format->BytesPerPixel)) - 1;
@@ -96,7 +98,8 @@ TEST(FrameBlit, TellsWhetherAnyPixelChanged) {
   std::vector<uint8_t> pixels = Pattern();
   const host::FrameView frame{5, 4, pixels.data(), &kPalette};
   for (const Uint32 format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_RGB565}) {
-    for (const SDL_Rect place : {SDL_Rect{0, 0, 10, 8}, SDL_Rect{1, 1, 7, 6}}) {
+    for (const SDL_Rect place :
+         {SDL_Rect{0, 0, 10, 8}, SDL_Rect{1, 1, 7, 6}, SDL_Rect{3, 2, 5, 4}}) {
       SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + " " + std::to_string(place.w));
       Surface out(12, 10, format);
       bool changed = false;

@@ -21,9 +21,12 @@ int FirstShowing(int source, int size, int outSize) {
 
 // The output rows and columns of `out` with, for each output column, the
 // frame column it shows.
+// `repeat`: where the place is a whole multiple of the frame, how many output
+// columns each frame column fills (0 otherwise).
 struct Mapping {
   SDL_Rect out;
   std::vector<int> sourceColumn;
+  int repeat = 0;
 };
 
 Mapping MapArea(const FrameView& frame, const pc::PixelRect& area, const SDL_Rect& place) {
@@ -33,7 +36,41 @@ Mapping MapArea(const FrameView& frame, const pc::PixelRect& area, const SDL_Rec
     const int64_t d = mapping.out.x + i - place.x;
     mapping.sourceColumn[i] = static_cast<int>(d * frame.width / place.w);
   }
+  const int multiple = place.w / frame.width;
+  if (multiple >= 1 && place.w == multiple * frame.width &&
+      (mapping.out.x - place.x) % multiple == 0 && mapping.out.w % multiple == 0) {
+    mapping.repeat = multiple;
+  }
   return mapping;
+}
+
+// Writes one output row from frame row `in`; whether a pixel took a new value
+// (with kTell; without, the row is only written: reading the window's fresh
+// memory first cost the first frame 0.7 ms at scale 2). A whole multiple
+// writes each frame pixel `repeat` times, with no look-up of its column: the
+// window's first frame at scale 2 is 1.2 million pixels.
+template <bool kTell, typename Pixel>
+bool WriteRow(const uint8_t* in, const Mapping& mapping, Pixel* out,
+              const std::array<Pixel, 16>& colours) {
+  Pixel differ = 0;
+  const auto put = [&](Pixel& at, Pixel colour) {
+    if constexpr (kTell) differ |= at ^ colour;
+    at = colour;
+  };
+  const int width = mapping.out.w;
+  const uint8_t* from = in + (width > 0 ? mapping.sourceColumn[0] : 0);
+  if (mapping.repeat == 1) {
+    for (int i = 0; i < width; ++i) put(out[i], colours[from[i] & 0x0F]);
+  } else if (mapping.repeat == 2) {
+    for (int i = 0; i < width / 2; ++i) {
+      const Pixel colour = colours[from[i] & 0x0F];
+      put(out[2 * i], colour);
+      put(out[2 * i + 1], colour);
+    }
+  } else {
+    for (int i = 0; i < width; ++i) put(out[i], colours[in[mapping.sourceColumn[i]] & 0x0F]);
+  }
+  return !kTell || differ != 0;
 }
 
 // The output rows [first, end) holding every pixel that took a new value
@@ -43,7 +80,7 @@ struct ChangedRows {
   int end = 0;
 };
 
-template <typename Pixel>
+template <bool kTell, typename Pixel>
 ChangedRows WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surface* surface,
                       const SDL_Rect& place, const std::array<Pixel, 16>& colours) {
   ChangedRows rows{mapping.out.y, mapping.out.y};
@@ -61,13 +98,7 @@ ChangedRows WriteRows(const FrameView& frame, const Mapping& mapping, SDL_Surfac
       std::memcpy(out, previousRow, rowBytes);
     } else {
       const uint8_t* in = frame.pixels + static_cast<size_t>(source) * frame.width;
-      Pixel differ = 0;
-      for (int i = 0; i < mapping.out.w; ++i) {
-        const Pixel colour = colours[in[mapping.sourceColumn[i]] & 0x0F];
-        differ |= out[i] ^ colour;
-        out[i] = colour;
-      }
-      rowChanged = differ != 0;
+      rowChanged = WriteRow<kTell>(in, mapping, out, colours);
       previousSource = source;
       previousRow = out;
     }
@@ -142,12 +173,23 @@ SDL_Rect BlitArea(const FrameView& frame, const pc::PixelRect& area, SDL_Surface
     return mapping.out;
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
-  const ChangedRows rows = bytes == 4 ? WriteRows(frame, mapping, surface, place,
-                                                  MappedPalette<uint32_t>(frame, surface->format))
-                                      : WriteRows(frame, mapping, surface, place,
-                                                  MappedPalette<uint16_t>(frame, surface->format));
+  if (changed == nullptr) {
+    if (bytes == 4) {
+      WriteRows<false>(frame, mapping, surface, place,
+                       MappedPalette<uint32_t>(frame, surface->format));
+    } else {
+      WriteRows<false>(frame, mapping, surface, place,
+                       MappedPalette<uint16_t>(frame, surface->format));
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return mapping.out;
+  }
+  const ChangedRows rows = bytes == 4
+                               ? WriteRows<true>(frame, mapping, surface, place,
+                                                 MappedPalette<uint32_t>(frame, surface->format))
+                               : WriteRows<true>(frame, mapping, surface, place,
+                                                 MappedPalette<uint16_t>(frame, surface->format));
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (changed == nullptr) return mapping.out;
   *changed = rows.first != rows.end;
   return SDL_Rect{mapping.out.x, rows.first, mapping.out.w, rows.end - rows.first};
 }

@@ -167,8 +167,6 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
     SDL_Quit();
     throw SdlError("cannot draw in the window: " + error);
   }
-  SDL_SetWindowMinimumSize(window_, kStartWidth, kStartHeight);
-  SetWindowIcon();
   wakeEvent_ = SDL_RegisterEvents(1);
   WatchDisplayConnection();
   frameWidth_ = kStartWidth;
@@ -302,15 +300,18 @@ void SdlHost::PresentIfChanged() {
   shownFrameCounter_ = video.frameCounter();
   frameShown_ = true;
   exposed_ = false;
-  TrimHeapOnce();
 }
 
-void SdlHost::TrimHeapOnce() {
+void SdlHost::FinishWindowOnce() {
+  if (windowFinished_) return;
+  windowFinished_ = true;
+  // Neither the minimum size nor the icon is needed to see the first frame,
+  // and each is a request to the display: they follow it.
+  SDL_SetWindowMinimumSize(window_, frameWidth_, frameHeight_);
+  SetWindowIcon();
   // The start's passing work (X's Compose table read into thousands of small
   // blocks and freed again) leaves free pages scattered through the heap,
   // which stay resident until given back: 0.5 MB.
-  if (heapTrimmed_) return;
-  heapTrimmed_ = true;
   malloc_trim(0);
 }
 
@@ -348,6 +349,7 @@ void SdlHost::PresentWhole(const FrameView& frame) {
   shownSurface_ = surface;
   shownSurfaceWidth_ = surface->w;
   shownSurfaceHeight_ = surface->h;
+  FinishWindowOnce();
 }
 
 void SdlHost::FitWindowTo(int width, int height) {

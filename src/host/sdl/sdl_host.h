@@ -80,7 +80,9 @@ class SdlHost : public pc::Host {
   // On X11 the wait polls the display's connection and an eventfd itself.
   void WatchDisplayConnection();
   void PresentIfChanged();
-  void TrimHeapOnce();
+  // After the first frame: the window's minimum size and icon, and the heap
+  // trimmed.
+  void FinishWindowOnce();
   // Shows those of `areas` whose pixels differ from what the window's
   // surface holds; false when it holds nothing of ours to build on.
   bool PresentAreas(const FrameView& frame, std::span<const pc::PixelRect> areas);
@@ -126,7 +128,7 @@ class SdlHost : public pc::Host {
   int wakeFd_ = -1;     // written by Wake then
   uint64_t shownFrameCounter_ = 0;
   bool frameShown_ = false;
-  bool heapTrimmed_ = false;
+  bool windowFinished_ = false;
   bool exposed_ = false;
   Frame keptFrame_;
   int frameWidth_ = 0;  // the mode size the window was last fitted to

@@ -422,6 +422,40 @@ TEST(NullModemCable, FiveThousandBytesWaitWhileTheProgramReadsNothing) {
   EXPECT_EQ(pair.listening.uart.BufferOverflows(), 0u);
 }
 
+// Far more than the UART's buffer and the stream's inbox hold, read only in
+// spurts when the buffer is full: the stream stops reading its socket and
+// starts again each time, and no byte is lost or comes twice, on a cable and
+// between two modems.
+TEST(SerialDevices, SixtyFourKilobytesPassAProgramThatReadsInSpurts) {
+  std::string bytes;
+  for (int i = 0; i < 65536; ++i) bytes.push_back(static_cast<char>(i * 31 % 251));
+  const auto pass = [&](Station& sending, Station& reading) {
+    const std::size_t before = reading.received.size();
+    sending.Send(bytes);
+    EXPECT_TRUE(PumpUntil({&reading, &sending}, [&] {
+      if (reading.uart.BufferedCount() == kReceiveBufferBytes ||
+          reading.received.size() - before + reading.uart.BufferedCount() == bytes.size()) {
+        reading.Take();
+      }
+      return reading.received.size() - before >= bytes.size();
+    }));
+    EXPECT_EQ(reading.received.substr(before), bytes);
+    EXPECT_EQ(reading.uart.BufferOverflows(), 0u);
+  };
+  {
+    SCOPED_TRACE("cable");
+    CablePair pair("");
+    ASSERT_TRUE(pair.plugged);
+    pass(pair.connecting, pair.listening);
+  }
+  {
+    SCOPED_TRACE("modems");
+    ModemPair pair(false);
+    ASSERT_TRUE(pair.connected);
+    pass(pair.calling, pair.answering);
+  }
+}
+
 class HostSerialPortTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -256,6 +256,13 @@ TEST(VirtualModem, NoThreadRunsBeforeThePortIsOpened) {
   const auto threads = [] {
     return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{});
   };
+  // A thread of an earlier test's machine (its I/O thread, a dial's worker)
+  // is still listed for a moment after it was joined: counted now and gone
+  // by the time the port opens, it would hide the new one.
+  const auto settleEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (threads() > 1 && std::chrono::steady_clock::now() < settleEnd) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const auto before = threads();
   Station modem("modem:listen=127.0.0.1:0");
   EXPECT_EQ(threads(), before);

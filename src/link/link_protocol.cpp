@@ -60,11 +60,7 @@ void ShowTransmitError(bool emptyBuffer) {
 // A record of six body bytes, after those already read; nothing when the
 // wait ended first.
 std::optional<MoveRecord> ReadRecord(MoveRecord record = {}) {
-  while (static_cast<int>(record.size()) < kRecordLength) {
-    const std::optional<int> byte = ReadLinkByte();
-    if (!byte) return std::nullopt;
-    record += static_cast<char>(*byte);
-  }
+  if (!ReadLinkBytes(record, kRecordLength)) return std::nullopt;
   return record;
 }
 
@@ -227,23 +223,43 @@ void SendTestText() {
 // lost line ends the wait by itself. A byte that came before the line dropped
 // is read before the loss is acted on, so that a message held for the main
 // loop while the line went is still carried out whole.
-std::optional<int> ReadLinkByte() {
+namespace {
+
+// Waits until a byte is buffered: false when the link went down first, or a
+// key gave the wait up.
+bool AwaitLinkByte() {
+  if (DataWaiting()) return true;
   const uint32_t start = pc::BiosTicks();
   bool keysGiveUp = false;
   for (;;) {
-    if (DataWaiting()) return ReadByte();
     CheckCarrier();
-    if (!LinkUp) return std::nullopt;
+    if (!LinkUp) return false;
     // Until then the loop reads the clock, so the machine wakes it each tick.
     if (!keysGiveUp) {
       keysGiveUp = pc::BiosTicks() - start >= kSilenceBeforeKeysTicks;
-      continue;
-    }
-    if (!pc::InKey().empty()) {
+    } else if (!pc::InKey().empty()) {
       ShowTransmitError(true);
-      return std::nullopt;
+      return false;
     }
+    if (DataWaiting()) return true;
   }
+}
+
+}  // namespace
+
+std::optional<int> ReadLinkByte() {
+  if (!AwaitLinkByte()) return std::nullopt;
+  return ReadByte();
+}
+
+// A transfer's 4 KB come as 677 records: a read per record, not per byte,
+// so that the bytes are not taken from the UART's buffer one call at a time.
+bool ReadLinkBytes(std::string& body, std::size_t length) {
+  while (body.size() < length) {
+    if (!AwaitLinkByte()) return false;
+    body += ReadBytes(length - body.size());
+  }
+  return true;
 }
 
 bool MoveBodyWaiting() {

@@ -6,7 +6,9 @@
 // The receiving side of the link protocol: what a command byte from the
 // other side does here, and the byte wait of a message body.
 
+#include <cstddef>
 #include <optional>
+#include <string>
 
 // Carries out one command byte from the other side (any byte PollLink hands
 // back: not 32 to 127, 8 or 13). Returns the command code for the main loop:
@@ -20,6 +22,10 @@ int ReceiveDispatch(int byte);
 // gives the message up ("Transmit Error", the receive buffer emptied). A
 // carrier check point.
 std::optional<int> ReadLinkByte();
+// The same for the rest of a body: appends to `body` until it holds `length`
+// bytes, taking in one read what already waits (never more than the body);
+// false when the wait ended first, as ReadLinkByte says.
+bool ReadLinkBytes(std::string& body, std::size_t length);
 
 // Whether the whole body of a move whose first byte has been read waits in
 // the receive buffer, so that ReceiveDispatch applies it without waiting.

@@ -143,6 +143,11 @@ int ReadByte() {
   return pc::SerialTakeBuffered(SerialKit.openPort->base).value_or(0);
 }
 
+std::string ReadBytes(std::size_t most) {
+  if (!SerialKit.openPort) return {};
+  return pc::SerialTakeBuffered(SerialKit.openPort->base, most);
+}
+
 void WriteText(std::string_view text) {
   if (!SerialKit.openPort) return;
   for (const char byte : text) {

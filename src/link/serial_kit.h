@@ -7,8 +7,10 @@
 // keeps what arrives in the 1024-byte receive buffer its interrupt handler
 // fills, and watches the carrier as CarrierWatch says.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // How an absent carrier is treated: 0 and 1 ignore it (mode 1 sends, so that
@@ -58,6 +60,10 @@ bool DataWaiting();
 int BufferedBytes();
 // The oldest buffered byte, removed; 0 when the buffer is empty. Never waits.
 int ReadByte();
+// Up to `most` of the oldest buffered bytes, removed in one call (a record
+// read whole where it already waits); fewer, or none, when fewer are
+// buffered. Never waits.
+std::string ReadBytes(std::size_t most);
 // Sends `text` byte by byte, each when the transmitter is free. In mode 2 a
 // carrier found absent before or after a byte ends the sending (the rest is
 // dropped) and raises the carrier-loss notification.

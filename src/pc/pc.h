@@ -74,6 +74,8 @@ void Out(uint16_t port, uint8_t value);
 // that is no UART has an empty buffer.
 std::size_t SerialBufferedCount(uint16_t base);
 std::optional<uint8_t> SerialTakeBuffered(uint16_t base);  // the oldest byte; nothing when empty
+// Up to `most` of the oldest bytes, removed in one go; fewer (none) when fewer wait.
+std::string SerialTakeBuffered(uint16_t base, std::size_t most);
 void SerialDiscardBuffered(uint16_t base);
 // Waits until what the program sent through the UART at `base` has left its
 // device (its queue, the socket or the host port), at most a second of real

@@ -301,6 +301,43 @@ TEST_F(LinkTest, ATwelveMoveGameCrossesInEightyTwoBytes) {
   EXPECT_EQ(Text(1, 64, 12), "Red's Turn  ");
 }
 
+// A body is read whole where it waits, but never past its end: what the
+// other side sent behind it (here the start of its next move) stays in the
+// receive buffer for the next poll, behind a move, a short game and a full
+// move list of 676 records that comes through the buffer in four fills.
+TEST_F(LinkTest, AMessageReadWholeLeavesWhatFollowsItWaiting) {
+  const std::string next =
+      "\x80"
+      "Ea";
+  std::string fullGame = "\x85 676";
+  const char* const cycle[] = {"Eajai ", "eaaab ", "Eaiaj ", "eabaa "};
+  for (int move = 0; move < 676; ++move) fullGame += cycle[move % 4];
+  fullGame += kEndMarker;
+  std::string twelve = "\x85 12";
+  for (const std::string& record : kTwelveMoves) twelve += record;
+  twelve += kEndMarker;
+  struct Case {
+    const char* name;
+    std::string message;
+    int nextMoveIndex;
+  };
+  const Case cases[] = {
+      {"a move", kChariotMessage, 2}, {"twelve moves", twelve, 13}, {"676 moves", fullGame, 677}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAgain();
+    ClearMessageArea();
+    Stream(c.message + next);
+    EXPECT_EQ(ReceiveDispatch(ReadByte()), 255);
+    host().WhileWaiting(nullptr);
+    EXPECT_EQ(MessageRow(15), kBlankRow);
+    EXPECT_EQ(NextMoveIndex, c.nextMoveIndex);
+    EXPECT_EQ(MoveList[c.nextMoveIndex], kEndMarker);
+    EXPECT_EQ(Waiting(), next.size());
+    EXPECT_EQ(ReadBytes(10), next);
+  }
+}
+
 // A game of no moves: the sender sends the new-game message, and a receiver
 // that gets " 0" and the end marker from an older peer takes it as complete.
 TEST_F(LinkTest, AGameOfNoMovesWorksFromBothEnds) {

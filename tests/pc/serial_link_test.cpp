@@ -256,6 +256,13 @@ TEST(VirtualModem, NoThreadRunsBeforeThePortIsOpened) {
   const auto threads = [] {
     return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{});
   };
+  // A thread of an earlier test's machine (its I/O thread, a dial's worker)
+  // is still listed for a moment after it was joined: counted now and gone
+  // by the time the port opens, it would hide the new one.
+  const auto settleEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (threads() > 1 && std::chrono::steady_clock::now() < settleEnd) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const auto before = threads();
   Station modem("modem:listen=127.0.0.1:0");
   EXPECT_EQ(threads(), before);
@@ -420,6 +427,40 @@ TEST(NullModemCable, FiveThousandBytesWaitWhileTheProgramReadsNothing) {
   }));
   EXPECT_EQ(pair.listening.received, bytes);
   EXPECT_EQ(pair.listening.uart.BufferOverflows(), 0u);
+}
+
+// Far more than the UART's buffer and the stream's inbox hold, read only in
+// spurts when the buffer is full: the stream stops reading its socket and
+// starts again each time, and no byte is lost or comes twice, on a cable and
+// between two modems.
+TEST(SerialDevices, SixtyFourKilobytesPassAProgramThatReadsInSpurts) {
+  std::string bytes;
+  for (int i = 0; i < 65536; ++i) bytes.push_back(static_cast<char>(i * 31 % 251));
+  const auto pass = [&](Station& sending, Station& reading) {
+    const std::size_t before = reading.received.size();
+    sending.Send(bytes);
+    EXPECT_TRUE(PumpUntil({&reading, &sending}, [&] {
+      if (reading.uart.BufferedCount() == kReceiveBufferBytes ||
+          reading.received.size() - before + reading.uart.BufferedCount() == bytes.size()) {
+        reading.Take();
+      }
+      return reading.received.size() - before >= bytes.size();
+    }));
+    EXPECT_EQ(reading.received.substr(before), bytes);
+    EXPECT_EQ(reading.uart.BufferOverflows(), 0u);
+  };
+  {
+    SCOPED_TRACE("cable");
+    CablePair pair("");
+    ASSERT_TRUE(pair.plugged);
+    pass(pair.connecting, pair.listening);
+  }
+  {
+    SCOPED_TRACE("modems");
+    ModemPair pair(false);
+    ASSERT_TRUE(pair.connected);
+    pass(pair.calling, pair.answering);
+  }
 }
 
 class HostSerialPortTest : public ::testing::Test {

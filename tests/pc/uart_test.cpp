@@ -116,6 +116,98 @@ TEST_F(UartTest, WithTheInterruptEveryByteIsBufferedUpToItsSize) {
   EXPECT_EQ(uart.TakeBuffered(), std::nullopt);
 }
 
+// Bytes handed over in one go land exactly as the same bytes handed over
+// one at a time: buffered with the interrupt on (the overflow counted), or
+// in the receiver register with its overrun without it; both logged.
+TEST(UartReceiveBytes, TakesBytesAsTheyWouldComeOneByOne) {
+  struct Case {
+    const char* name;
+    uint8_t modemControl;
+    std::size_t bytes;
+  };
+  const Case cases[] = {{"interrupt on", kMcrDtr | kMcrRts | kMcrOut2, 300},
+                        {"interrupt on, buffer overflows", kMcrOut2, kReceiveBufferBytes + 7},
+                        {"interrupt not routed: one byte held", kMcrDtr, 1},
+                        {"interrupt not routed: overrun", kMcrDtr, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    for (std::size_t i = 0; i < c.bytes; ++i) bytes.push_back(static_cast<char>(i * 7));
+    int oneByOneWakes = 0, inOneGoWakes = 0;
+    Uart oneByOne(0x3F8, 4, [&] { ++oneByOneWakes; });
+    Uart inOneGo(0x3F8, 4, [&] { ++inOneGoWakes; });
+    for (Uart* uart : {&oneByOne, &inOneGo}) {
+      uart->KeepLog();
+      uart->Write(kUartModemControl, c.modemControl);
+      uart->Write(kUartInterruptEnable, kIerReceivedData);
+    }
+    for (const char byte : bytes) oneByOne.ReceiveByte(static_cast<uint8_t>(byte));
+    inOneGo.ReceiveBytes(bytes);
+    EXPECT_EQ(inOneGoWakes, 1) << "one wake for the lot";
+    EXPECT_EQ(inOneGo.BufferedCount(), oneByOne.BufferedCount());
+    EXPECT_EQ(inOneGo.BufferOverflows(), oneByOne.BufferOverflows());
+    EXPECT_EQ(inOneGo.Read(kUartLineStatus), oneByOne.Read(kUartLineStatus));
+    EXPECT_EQ(inOneGo.Read(kUartInterruptId), oneByOne.Read(kUartInterruptId));
+    EXPECT_EQ(inOneGo.Read(kUartData), oneByOne.Read(kUartData));
+    EXPECT_EQ(inOneGo.TakeBuffered(kReceiveBufferBytes),
+              oneByOne.TakeBuffered(kReceiveBufferBytes));
+    std::string loggedOneByOne, loggedInOneGo;
+    oneByOne.ReadReceivedLog([&](std::string_view log) { loggedOneByOne = log; });
+    inOneGo.ReadReceivedLog([&](std::string_view log) { loggedInOneGo = log; });
+    EXPECT_EQ(loggedInOneGo, bytes);
+    EXPECT_EQ(loggedOneByOne, bytes);
+  }
+}
+
+// A device that counts how often it is told of room made in the buffer.
+class RoomCountingDevice : public ScriptedDevice {
+ public:
+  void ReceiveRoomFreed() override { ++roomFreed; }
+  int roomFreed = 0;
+};
+
+// The oldest bytes up to the number asked for, the rest left in order; a
+// device that found the buffer full hears once that there is room again.
+TEST(UartTakeBuffered, TakesUpToTheNumberAskedForOldestFirst) {
+  struct Case {
+    std::size_t most;
+    std::string taken;
+    std::string left;
+  };
+  const Case cases[] = {{0, "", "abcdef"},
+                        {1, "a", "bcdef"},
+                        {4, "abcd", "ef"},
+                        {6, "abcdef", ""},
+                        {50, "abcdef", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.most);
+    Uart uart(0x3F8, 4, nullptr);
+    RoomCountingDevice device;
+    uart.Connect(&device);
+    uart.Write(kUartModemControl, kMcrDtr | kMcrRts | kMcrOut2);
+    uart.Write(kUartInterruptEnable, kIerReceivedData);
+    device.Send("abcdef");
+    EXPECT_EQ(uart.TakeBuffered(c.most), c.taken);
+    EXPECT_EQ(uart.TakeBuffered(kReceiveBufferBytes), c.left);
+    uart.Connect(nullptr);
+  }
+  Uart uart(0x3F8, 4, nullptr);
+  RoomCountingDevice device;
+  uart.Connect(&device);
+  uart.Write(kUartModemControl, kMcrDtr | kMcrRts | kMcrOut2);
+  uart.Write(kUartInterruptEnable, kIerReceivedData);
+  device.Send(std::string(kReceiveBufferBytes, 'x'));
+  EXPECT_EQ(uart.ReceiveRoom(), 0u);
+  EXPECT_EQ(uart.TakeBuffered(0), "");
+  EXPECT_EQ(device.roomFreed, 0) << "nothing taken, no room made";
+  EXPECT_EQ(uart.TakeBuffered(6), std::string(6, 'x'));
+  EXPECT_EQ(device.roomFreed, 1);
+  EXPECT_EQ(uart.TakeBuffered(6).size(), 6u);
+  EXPECT_EQ(device.roomFreed, 1) << "told once, until the device finds no room again";
+  EXPECT_EQ(uart.BufferedCount(), kReceiveBufferBytes - 12);
+  uart.Connect(nullptr);
+}
+
 TEST_F(UartTest, AByteHeldBeforeTheInterruptComesOnIsBuffered) {
   device.Send("q");
   EnableReceiveInterrupt();

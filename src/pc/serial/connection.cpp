@@ -68,19 +68,22 @@ void Connection::Send(std::string_view bytes) {
 
 std::string Connection::TakeReceived(std::size_t most) {
   std::string taken;
-  bool roomAgain;
+  bool resume;
   {
     std::lock_guard lock(mutex_);
     const std::size_t count = std::min(most, inbox_.size());
     taken = inbox_.substr(0, count);
     inbox_.erase(0, count);
-    roomAgain = count > 0 && inbox_.size() < kInboxBytes;
+    // Only a stream that stopped reading is woken: a post for every take
+    // would wake the I/O thread for each message, or each refill of the
+    // UART's buffer, while it reads on anyway.
+    resume = readingStopped_ && inbox_.size() < kInboxBytes;
+    if (resume) readingStopped_ = false;
   }
-  if (roomAgain && !ended_ && !resumePosted_.exchange(true)) {
+  if (resume && !ended_) {
     std::weak_ptr<Connection> weak = weak_from_this();
     loop_.Post([weak] {
       if (auto self = weak.lock()) {
-        self->resumePosted_ = false;
         if (!self->reading_) {
           self->reading_ = true;
           self->ReadSome();
@@ -188,6 +191,8 @@ void Connection::ReadSome() {
     {
       std::lock_guard lock(mutex_);
       room = inbox_.size() < kInboxBytes ? kInboxBytes - inbox_.size() : 0;
+      // Under the lock, so that a take that makes room sees it and resumes.
+      if (room == 0) readingStopped_ = true;
     }
     if (room == 0) {
       reading_ = false;

@@ -79,7 +79,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   short watchedEvents_ = 0;
   bool closing_ = false;
   std::atomic<bool> ended_ = false;
-  std::atomic<bool> resumePosted_ = false;
   std::atomic<bool> writePosted_ = false;
   bool flushWanted_ = false;  // I/O thread: a Flush waits
 
@@ -87,7 +86,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::condition_variable sent_;
   std::string inbox_;
   std::string outbox_;
-  int flushesDone_ = 0;  // counts the flushes ended, so that each waiter sees its own
+  bool readingStopped_ = false;  // the inbox was full: the next take resumes reading
+  int flushesDone_ = 0;          // counts the flushes ended, so that each waiter sees its own
 };
 
 }  // namespace pc

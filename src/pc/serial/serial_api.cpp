@@ -31,6 +31,16 @@ std::optional<uint8_t> SerialTakeBuffered(uint16_t base) {
   return byte;
 }
 
+std::string SerialTakeBuffered(uint16_t base, std::size_t most) {
+  Machine& machine = CurrentMachine();
+  machine.PumpDevices();
+  Uart* uart = machine.serial().UartAt(base);
+  if (uart == nullptr) return {};
+  std::string bytes = uart->TakeBuffered(most);
+  if (!bytes.empty()) machine.Progress();
+  return bytes;
+}
+
 void SerialDiscardBuffered(uint16_t base) {
   if (Uart* uart = CurrentMachine().serial().UartAt(base)) uart->DiscardBuffered();
 }

@@ -8,10 +8,12 @@
 // program's control lines, and reports back through a SerialSink the bytes it
 // sends to the program and the state of the modem-status lines.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -39,6 +41,10 @@ class SerialSink {
  public:
   virtual ~SerialSink() = default;
   virtual void ReceiveByte(uint8_t byte) = 0;
+  // The same for each of `bytes` in turn; a sink may take them in one go.
+  virtual void ReceiveBytes(std::string_view bytes) {
+    for (const char byte : bytes) ReceiveByte(static_cast<uint8_t>(byte));
+  }
   virtual void SetModemStatus(const ModemStatusLines& lines) = 0;
   // How many bytes ReceiveByte can take now without losing one. A device that
   // finds 0 is told by SerialDevice::ReceiveRoomFreed when there is room again.
@@ -48,12 +54,10 @@ class SerialSink {
 // Hands the program as much of `pending` as the receive buffer has room
 // for, oldest first; the rest stays in `pending`. The room left after.
 inline std::size_t DeliverWhileRoom(SerialSink& sink, std::string& pending) {
-  std::size_t room = sink.ReceiveRoom();
-  std::size_t given = 0;
-  while (given < room && given < pending.size()) {
-    sink.ReceiveByte(static_cast<uint8_t>(pending[given]));
-    ++given;
-  }
+  const std::size_t room = sink.ReceiveRoom();
+  const std::size_t given = std::min(room, pending.size());
+  if (given == 0) return room;
+  sink.ReceiveBytes(std::string_view(pending).substr(0, given));
   pending.erase(0, given);
   return room - given;
 }

@@ -4,6 +4,7 @@
 
 #include "pc/serial/uart.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pc {
@@ -223,6 +224,23 @@ std::optional<uint8_t> Uart::TakeBuffered() {
   return byte;
 }
 
+std::string Uart::TakeBuffered(std::size_t most) {
+  std::string taken;
+  bool freed;
+  {
+    std::lock_guard lock(mutex_);
+    taken.reserve(std::min(most, buffer_.size()));
+    while (taken.size() < most) {
+      const std::optional<uint8_t> byte = buffer_.Pop();
+      if (!byte) break;
+      taken.push_back(static_cast<char>(*byte));
+    }
+    freed = TakeRoomFreedLocked();
+  }
+  TellRoomFreed(freed);
+  return taken;
+}
+
 void Uart::DiscardBuffered() {
   bool freed;
   {
@@ -289,17 +307,30 @@ std::size_t Uart::BufferOverflows() {
   return overflows_;
 }
 
+void Uart::ReceiveLocked(uint8_t byte) {
+  if (keepLog_) receivedLog_.push_back(static_cast<char>(byte));
+  if (ReceiveInterruptOn()) {
+    if (!buffer_.Push(byte)) ++overflows_;
+  } else {
+    if (dataReady_) overrun_ = true;
+    rbr_ = byte;
+    dataReady_ = true;
+  }
+}
+
 void Uart::ReceiveByte(uint8_t byte) {
   {
     std::lock_guard lock(mutex_);
-    if (keepLog_) receivedLog_.push_back(static_cast<char>(byte));
-    if (ReceiveInterruptOn()) {
-      if (!buffer_.Push(byte)) ++overflows_;
-    } else {
-      if (dataReady_) overrun_ = true;
-      rbr_ = byte;
-      dataReady_ = true;
-    }
+    ReceiveLocked(byte);
+  }
+  if (wake_) wake_();
+}
+
+void Uart::ReceiveBytes(std::string_view bytes) {
+  if (bytes.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (const char byte : bytes) ReceiveLocked(static_cast<uint8_t>(byte));
   }
   if (wake_) wake_();
 }

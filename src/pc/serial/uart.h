@@ -90,6 +90,9 @@ class Uart : public SerialSink {
   // The receive buffer filled while the receive interrupt is enabled.
   std::size_t BufferedCount();
   std::optional<uint8_t> TakeBuffered();
+  // Up to `most` of the oldest buffered bytes, removed in one go (as a
+  // handler's buffer is read by a driver that copies out what it holds).
+  std::string TakeBuffered(std::size_t most);
   void DiscardBuffered();
   // Bytes the receive buffer had no room for since the port was made.
   std::size_t BufferOverflows();
@@ -109,11 +112,14 @@ class Uart : public SerialSink {
 
   // SerialSink: the device side.
   void ReceiveByte(uint8_t byte) override;
+  // Each byte as ReceiveByte takes it, under one lock and with one wake.
+  void ReceiveBytes(std::string_view bytes) override;
   void SetModemStatus(const ModemStatusLines& lines) override;
   std::size_t ReceiveRoom() override;
 
  private:
   bool ReceiveInterruptOn() const;
+  void ReceiveLocked(uint8_t byte);
   void TakeHeldByteIntoBuffer();
   uint8_t InterruptId() const;
   LineSettings CurrentLineSettings() const;

@@ -104,6 +104,19 @@ constexpr std::array<uint16_t, 256> kColumnBits = [] {
   return bits;
 }();
 
+// The bits of an image byte one to a pixel: bit 0 of byte `column` of the
+// word is the column's bit (column 0 the byte's bit 7), so that PUT makes
+// eight pixels' colours with one lookup per plane.
+constexpr std::array<uint64_t, 256> kPixelBits = [] {
+  std::array<uint64_t, 256> bits{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int column = 0; column < 8; ++column) {
+      if (byte & (0x80 >> column)) bits[byte] |= uint64_t{1} << (8 * column);
+    }
+  }
+  return bits;
+}();
+
 int64_t Size(const PixelRect& area) {
   return area.empty() ? 0 : static_cast<int64_t>(area.width()) * area.height();
 }
@@ -522,18 +535,17 @@ void Video::PutImage(int x, int y, std::span<const int16_t> image) {
   for (int row = 0; row < h; ++row) {
     const size_t rowStart = 4 + static_cast<size_t>(row) * planes * planeBytes;
     uint8_t* out = Row(y + row) + x;
-    // Eight pixels at a time: one byte of each plane.
+    // Eight pixels at a time: one byte of each plane spread over the eight
+    // pixels' bytes. The colour so made is already what a pixel stores (at
+    // most 15; 0 or 1 from mode 3's one plane).
     for (size_t group = 0; group < planeBytes; ++group) {
-      std::array<uint16_t, 4> bits{};
+      uint64_t colours = 0;
       for (int plane = 0; plane < planes; ++plane) {
-        bits[plane] = kColumnBits[ImageByte(image, rowStart + plane * planeBytes + group)];
+        colours |= kPixelBits[ImageByte(image, rowStart + plane * planeBytes + group)] << plane;
       }
       const int columns = std::min(8, w - static_cast<int>(group) * 8);
       for (int column = 0; column < columns; ++column) {
-        int colour = 0;
-        for (int plane = 0; plane < planes; ++plane)
-          colour |= ((bits[plane] >> column) & 1) << plane;
-        out[group * 8 + column] = StoredColour(mode_, colour);
+        out[group * 8 + column] = static_cast<uint8_t>(colours >> (8 * column));
       }
     }
   }

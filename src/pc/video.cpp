@@ -544,6 +544,10 @@ void Video::PutImage(int x, int y, std::span<const int16_t> image) {
         colours |= kPixelBits[ImageByte(image, rowStart + plane * planeBytes + group)] << plane;
       }
       const int columns = std::min(8, w - static_cast<int>(group) * 8);
+      if (columns == 8 && std::endian::native == std::endian::little) {
+        std::memcpy(out + group * 8, &colours, 8);
+        continue;
+      }
       for (int column = 0; column < columns; ++column) {
         out[group * 8 + column] = static_cast<uint8_t>(colours >> (8 * column));
       }

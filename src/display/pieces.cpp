@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "display/geometry.h"
@@ -176,21 +177,21 @@ void RestoreGridCrossings(int file, int rank, int x, int y, int h) {
 // is all a piece changes on such a board.
 class BareSquareDrawings {
  public:
-  // The box of `index`'s picture at (file, rank), or nothing when it has not
-  // been drawn with this mode, geometry and picture; forgets what another
+  // The box of `index`'s picture at (file, rank), empty when it has not been
+  // drawn with this mode, geometry and picture; forgets what another
   // geometry or picture drew.
-  std::vector<int16_t>* Find(int index, int file, int rank) {
+  std::vector<int16_t>& Find(int index, int file, int rank) {
     const int mode = pc::ScreenMode();
     if (mode != mode_ || !(ScreenGeometry == geometry_)) {
-      for (std::vector<int16_t>& box : boxes_) box.clear();
+      boxes_.clear();
       mode_ = mode;
       geometry_ = ScreenGeometry;
     }
     if (PieceImages[index] != pictures_[index]) {
-      for (int slot = 0; slot < kSquares; ++slot) boxes_[index * kSquares + slot].clear();
+      std::erase_if(boxes_, [index](const auto& entry) { return entry.first / kSquares == index; });
       pictures_[index] = PieceImages[index];
     }
-    return &boxes_[index * kSquares + (file - 1) * kRanks + rank - 1];
+    return boxes_[index * kSquares + (file - 1) * kRanks + rank - 1];
   }
 
  private:
@@ -198,7 +199,8 @@ class BareSquareDrawings {
   int mode_ = -1;
   ScreenGeometryRecord geometry_;
   std::array<PieceImage, kPictures.size()> pictures_{};
-  std::array<std::vector<int16_t>, kPictures.size() * kSquares> boxes_;
+  // Only the squares drawn so far: a redraw of a game draws a few dozen.
+  std::unordered_map<int, std::vector<int16_t>> boxes_;
 };
 
 BareSquareDrawings& Drawings() {
@@ -289,7 +291,7 @@ void DrawCursorMark(int file, int rank) {
 void DrawPieceOnBareSquare(PieceCode code, int file, int rank) {
   const int index = PictureIndex(code);
   if (index < 0) return DrawPiece(code, file, rank);
-  std::vector<int16_t>& box = *Drawings().Find(index, file, rank);
+  std::vector<int16_t>& box = Drawings().Find(index, file, rank);
   const int h = ScreenGeometry.HalfSize;
   const int left = X(file) - h;
   const int top = Y(rank) - h;

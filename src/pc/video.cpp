@@ -576,12 +576,20 @@ void Video::GetImage(int x1, int y1, int x2, int y2, std::span<int16_t> image) c
   const size_t planeBytes = static_cast<size_t>((w + 7) / 8);
   for (int row = 0; row < h; ++row) {
     const size_t rowStart = 4 + static_cast<size_t>(row) * planes * planeBytes;
-    for (int column = 0; column < w; ++column) {
-      const int colour = pages_[0][static_cast<size_t>(top + row) * width_ + left + column];
-      const auto bit = static_cast<uint8_t>(0x80 >> (column % 8));
+    const uint8_t* in = pages_[0].data() + static_cast<size_t>(top + row) * width_ + left;
+    // Eight pixels at a time, one to a byte of a word; each plane's bits are
+    // gathered into an image byte by one multiplication (the leftmost pixel
+    // into bit 7).
+    for (size_t group = 0; group < planeBytes; ++group) {
+      const int columns = std::min(8, w - static_cast<int>(group) * 8);
+      uint64_t colours = 0;
+      for (int column = 0; column < columns; ++column) {
+        colours |= uint64_t{in[group * 8 + column]} << (8 * column);
+      }
       for (int plane = 0; plane < planes; ++plane) {
-        if (colour & (1 << plane))
-          OrImageByte(image, rowStart + plane * planeBytes + column / 8, bit);
+        const uint64_t bits = (colours >> plane) & 0x0101010101010101;
+        OrImageByte(image, rowStart + plane * planeBytes + group,
+                    static_cast<uint8_t>((bits * 0x8040201008040201) >> 56));
       }
     }
   }

@@ -58,19 +58,11 @@ class TestHost : public pc::Host {
   }
 
   // Asked at every port access, so it skips the sanitizer's check of its own
-  // type: that check's small cache misses over and over in the fuzz targets
-  // (the serial devices' checks take the same slots), a tenth of their time.
-#if defined(__clang__)
-  __attribute__((no_sanitize("vptr")))
-#endif
-  double
-  NowMs() override {
-    return nowMs_;
-  }
+  // type: that check's cache missed at nearly every call, 7 % of the receive
+  // dispatch fuzz target's time.
+  __attribute__((no_sanitize("vptr"))) double NowMs() override { return nowMs_; }
   // Time that passes while an input is taken (a far side that stalls).
-  void AdvanceMs(double ms) {
-    nowMs_ += ms;
-  }
+  void AdvanceMs(double ms) { nowMs_ += ms; }
   void Wait(std::optional<double> deadlineMs) override {
     if (deadlineMs) {
       if (whileWaiting_) whileWaiting_();
@@ -86,9 +78,7 @@ class TestHost : public pc::Host {
     notes_.push_back({startMs, toneHz, lengthMs});
   }
   // Called from the serial threads.
-  void Wake() override {
-    ++wakes_;
-  }
+  void Wake() override { ++wakes_; }
 
  private:
   pc::Machine* machine_ = nullptr;

@@ -583,8 +583,12 @@ void Video::GetImage(int x1, int y1, int x2, int y2, std::span<int16_t> image) c
     for (size_t group = 0; group < planeBytes; ++group) {
       const int columns = std::min(8, w - static_cast<int>(group) * 8);
       uint64_t colours = 0;
-      for (int column = 0; column < columns; ++column) {
-        colours |= uint64_t{in[group * 8 + column]} << (8 * column);
+      if (columns == 8 && std::endian::native == std::endian::little) {
+        std::memcpy(&colours, in + group * 8, 8);
+      } else {
+        for (int column = 0; column < columns; ++column) {
+          colours |= uint64_t{in[group * 8 + column]} << (8 * column);
+        }
       }
       for (int plane = 0; plane < planes; ++plane) {
         const uint64_t bits = (colours >> plane) & 0x0101010101010101;

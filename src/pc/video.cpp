@@ -117,6 +117,26 @@ constexpr std::array<uint64_t, 256> kPixelBits = [] {
   return bits;
 }();
 
+// `count` pixels (eight, or fewer at a row's end) as the bytes of a word, the
+// first pixel in the lowest byte; eight in one load or store.
+uint64_t LoadPixels(const uint8_t* pixels, int count) {
+  uint64_t colours = 0;
+  if (count == 8 && std::endian::native == std::endian::little) {
+    std::memcpy(&colours, pixels, 8);
+    return colours;
+  }
+  for (int i = 0; i < count; ++i) colours |= uint64_t{pixels[i]} << (8 * i);
+  return colours;
+}
+
+void StorePixels(uint8_t* pixels, uint64_t colours, int count) {
+  if (count == 8 && std::endian::native == std::endian::little) {
+    std::memcpy(pixels, &colours, 8);
+    return;
+  }
+  for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>(colours >> (8 * i));
+}
+
 int64_t Size(const PixelRect& area) {
   return area.empty() ? 0 : static_cast<int64_t>(area.width()) * area.height();
 }
@@ -543,14 +563,7 @@ void Video::PutImage(int x, int y, std::span<const int16_t> image) {
       for (int plane = 0; plane < planes; ++plane) {
         colours |= kPixelBits[ImageByte(image, rowStart + plane * planeBytes + group)] << plane;
       }
-      const int columns = std::min(8, w - static_cast<int>(group) * 8);
-      if (columns == 8 && std::endian::native == std::endian::little) {
-        std::memcpy(out + group * 8, &colours, 8);
-        continue;
-      }
-      for (int column = 0; column < columns; ++column) {
-        out[group * 8 + column] = static_cast<uint8_t>(colours >> (8 * column));
-      }
+      StorePixels(out + group * 8, colours, std::min(8, w - static_cast<int>(group) * 8));
     }
   }
   Changed(PixelRect{x, y, x + w, y + h}, true);
@@ -581,15 +594,8 @@ void Video::GetImage(int x1, int y1, int x2, int y2, std::span<int16_t> image) c
     // gathered into an image byte by one multiplication (the leftmost pixel
     // into bit 7).
     for (size_t group = 0; group < planeBytes; ++group) {
-      const int columns = std::min(8, w - static_cast<int>(group) * 8);
-      uint64_t colours = 0;
-      if (columns == 8 && std::endian::native == std::endian::little) {
-        std::memcpy(&colours, in + group * 8, 8);
-      } else {
-        for (int column = 0; column < columns; ++column) {
-          colours |= uint64_t{in[group * 8 + column]} << (8 * column);
-        }
-      }
+      const uint64_t colours =
+          LoadPixels(in + group * 8, std::min(8, w - static_cast<int>(group) * 8));
       for (int plane = 0; plane < planes; ++plane) {
         const uint64_t bits = (colours >> plane) & 0x0101010101010101;
         OrImageByte(image, rowStart + plane * planeBytes + group,

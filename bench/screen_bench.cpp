@@ -3,8 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Costs of the game's busiest steps on the virtual PC: a full redraw of the
-// board (start-up, New Game, every restore in mode 12), one move's legality
-// test, and reading the screen back as text (every `text` line of a script).
+// board (start-up's first, then New Game and every restore in mode 12), one
+// move's legality test, and reading the screen back as text (every `text`
+// line of a script).
 // Run: build/bin/palace_bench
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,19 @@ void RedrawTheWholeScreen(benchmark::State& state) {
   for (auto _ : state) RedrawScreen();
 }
 BENCHMARK(RedrawTheWholeScreen)->Unit(benchmark::kMicrosecond);
+
+// The first redraw with these pictures (start-up's first paint): each piece
+// is drawn in full and its box kept. A bit of the pictures past their 26
+// columns (the last row's column 31 in plane 3) flips every time, so that no
+// box drawn before is used.
+void RedrawTheWholeScreenFirstTime(benchmark::State& state) {
+  Game game;
+  for (auto _ : state) {
+    for (PieceImage& image : PieceImages) image.back() ^= 0x0100;
+    RedrawScreen();
+  }
+}
+BENCHMARK(RedrawTheWholeScreenFirstTime)->Unit(benchmark::kMicrosecond);
 
 // Red's central soldier one step forward: a legal move, so the whole test
 // runs (movement, facing generals, the check scan, the check display).

@@ -73,7 +73,7 @@ void RedrawScreen() {
   DrawBoard();
   for (int rank = 1; rank <= kRanks; ++rank) {
     for (int file = 1; file <= kFiles; ++file) {
-      if (Board[file][rank] != kEmpty) DrawPiece(Board[file][rank], file, rank);
+      if (Board[file][rank] != kEmpty) DrawPieceOnBareSquare(Board[file][rank], file, rank);
     }
   }
 }

@@ -15,6 +15,7 @@ struct ScreenGeometryRecord {
   int TextRows = 0;             // 30 in mode 12, 25 in mode 3
   std::array<int, 10> FileX{};  // [1..9]
   std::array<int, 11> RankY{};  // [1..10]
+  bool operator==(const ScreenGeometryRecord&) const = default;
 };
 extern ScreenGeometryRecord ScreenGeometry;
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "display/geometry.h"
@@ -167,6 +168,51 @@ void RestoreGridCrossings(int file, int rank, int x, int y, int h) {
   if ((rank != 10 && rank != 5) || (rank == 5 && edgeFile)) pc::PSet(x, y + h, kLineGrey);
 }
 
+// What DrawPiece leaves in the box of each square of a board just drawn by
+// DrawBoard, by picture, file and rank: it depends only on the mode, the
+// geometry and the picture, so a redraw puts the box back in one PUT instead
+// of two circles, two flood fills and a picture each time (a full redraw
+// draws 32 of them). The pixels beyond the box are the board's own again
+// after a piece is drawn, and the boxes of two squares never meet, so the box
+// is all a piece changes on such a board.
+class BareSquareDrawings {
+ public:
+  // The box of `index`'s picture at (file, rank), empty when it has not been
+  // drawn with this mode, geometry and picture; forgets what another
+  // geometry or picture drew.
+  std::vector<int16_t>& Find(int index, int file, int rank) {
+    const int mode = pc::ScreenMode();
+    if (mode != mode_ || !(ScreenGeometry == geometry_)) {
+      boxes_.clear();
+      mode_ = mode;
+      geometry_ = ScreenGeometry;
+    }
+    if (PieceImages[index] != pictures_[index]) {
+      std::erase_if(boxes_, [index](const auto& entry) { return entry.first / kSquares == index; });
+      pictures_[index] = PieceImages[index];
+    }
+    return boxes_[index * kSquares + (file - 1) * kRanks + rank - 1];
+  }
+
+ private:
+  static constexpr int kSquares = kFiles * kRanks;
+  int mode_ = -1;
+  ScreenGeometryRecord geometry_;
+  std::array<PieceImage, kPictures.size()> pictures_{};
+  // Only the squares drawn so far: a redraw of a game draws a few dozen.
+  std::unordered_map<int, std::vector<int16_t>> boxes_;
+};
+
+BareSquareDrawings& Drawings() {
+  static BareSquareDrawings drawings;
+  return drawings;
+}
+
+// Words of a GET of a w x h rectangle in any mode (four planes at most).
+std::size_t BoxWords(int w, int h) {
+  return 2 + (4 * static_cast<std::size_t>((w + 7) / 8) * h + 1) / 2;
+}
+
 }  // namespace
 
 void CreatePieceImages() {
@@ -240,4 +286,22 @@ void DrawCursorMark(int file, int rank) {
   MouseHide();
   pc::Box(x - h, y - h, x + h, y + h, kCursorWhite);
   MouseShow();
+}
+
+void DrawPieceOnBareSquare(PieceCode code, int file, int rank) {
+  const int index = PictureIndex(code);
+  if (index < 0) return DrawPiece(code, file, rank);
+  std::vector<int16_t>& box = Drawings().Find(index, file, rank);
+  const int h = ScreenGeometry.HalfSize;
+  const int left = X(file) - h;
+  const int top = Y(rank) - h;
+  if (!box.empty()) {
+    MouseHide();
+    pc::PutImage(left, top, box);
+    MouseShow();
+    return;
+  }
+  DrawPiece(code, file, rank);
+  box.resize(BoxWords(2 * h + 1, 2 * h + 1));
+  pc::GetImage(left, top, left + 2 * h, top + 2 * h, box);
 }

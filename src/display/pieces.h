@@ -25,6 +25,9 @@ void LoadPieceImages();
 int PictureOffset();
 // The piece `code` on the square, over whatever is there.
 void DrawPiece(PieceCode code, int file, int rank);
+// DrawPiece on a square as DrawBoard left it (nothing drawn on it since), with
+// the same pixels: what a piece drew there once is put back in one piece.
+void DrawPieceOnBareSquare(PieceCode code, int file, int rank);
 // The square as an empty board point.
 void ClearSquare(int file, int rank);
 // Removes the cursor outline and restores what it covered.

@@ -48,11 +48,11 @@ void Machine::MouseButton(int button, bool down) {
 }
 
 void Machine::EmptyPoll(int source) {
-  if (emptyPolls_.contains(source)) {
+  if (std::find(emptyPolls_.begin(), emptyPolls_.end(), source) != emptyPolls_.end()) {
     Idle();
     emptyPolls_.clear();
   }
-  emptyPolls_.insert(source);
+  emptyPolls_.push_back(source);
 }
 
 void Machine::EmptyKeyPoll() {
@@ -70,9 +70,12 @@ void Machine::HostWait(std::optional<double> deadlineMs, bool forInput) {
 }
 
 void Machine::PollAnswered(int source, int answer, bool loopPoll) {
-  auto [it, first] = lastAnswers_.try_emplace(source, answer);
-  if (!first && it->second != answer) {
-    it->second = answer;
+  const auto last = std::find_if(lastAnswers_.begin(), lastAnswers_.end(),
+                                 [source](const auto& entry) { return entry.first == source; });
+  if (last == lastAnswers_.end()) {
+    lastAnswers_.emplace_back(source, answer);
+  } else if (last->second != answer) {
+    last->second = answer;
     Progress();
     return;
   }

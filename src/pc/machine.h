@@ -8,10 +8,10 @@
 
 #include <array>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "pc/dos_files.h"
 #include "pc/host.h"
@@ -116,8 +116,10 @@ class Machine {
   void HostWait(std::optional<double> deadlineMs, bool forInput);
   std::optional<double> DevicesDeadlineMs();
 
-  std::set<int> emptyPolls_ = {kKeyboardPoll};  // polls that found nothing since the last find
-  std::map<int, int> lastAnswers_;
+  // Flat and small (a handful of sources): every port access asks them, and a
+  // tree would allocate a node per source again after each find.
+  std::vector<int> emptyPolls_ = {kKeyboardPoll};  // polls that found nothing since the last find
+  std::vector<std::pair<int, int>> lastAnswers_;   // source, its last answer
   MouseRegisters lastMouseStatus_{-1, -1, -1, -1};
   bool clockRead_ = false;
   double hostSeenMs_ = 0;  // host time when a wait on the host last ended

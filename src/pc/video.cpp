@@ -132,6 +132,39 @@ constexpr std::array<uint16_t, 256> kColumnBits = [] {
   return bits;
 }();
 
+// The bits of an image byte one to a pixel: bit 0 of byte `column` of the
+// word is the column's bit (column 0 the byte's bit 7), so that PUT makes
+// eight pixels' colours with one lookup per plane.
+constexpr std::array<uint64_t, 256> kPixelBits = [] {
+  std::array<uint64_t, 256> bits{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int column = 0; column < 8; ++column) {
+      if (byte & (0x80 >> column)) bits[byte] |= uint64_t{1} << (8 * column);
+    }
+  }
+  return bits;
+}();
+
+// `count` pixels (eight, or fewer at a row's end) as the bytes of a word, the
+// first pixel in the lowest byte; eight in one load or store.
+uint64_t LoadPixels(const uint8_t* pixels, int count) {
+  uint64_t colours = 0;
+  if (count == 8 && std::endian::native == std::endian::little) {
+    std::memcpy(&colours, pixels, 8);
+    return colours;
+  }
+  for (int i = 0; i < count; ++i) colours |= uint64_t{pixels[i]} << (8 * i);
+  return colours;
+}
+
+void StorePixels(uint8_t* pixels, uint64_t colours, int count) {
+  if (count == 8 && std::endian::native == std::endian::little) {
+    std::memcpy(pixels, &colours, 8);
+    return;
+  }
+  for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>(colours >> (8 * i));
+}
+
 int64_t Size(const PixelRect& area) {
   return area.empty() ? 0 : static_cast<int64_t>(area.width()) * area.height();
 }
@@ -552,19 +585,15 @@ void Video::PutImage(int x, int y, std::span<const int16_t> image) {
   for (int row = 0; row < h; ++row) {
     const size_t rowStart = 4 + static_cast<size_t>(row) * planes * planeBytes;
     uint8_t* out = Row(y + row) + x;
-    // Eight pixels at a time: one byte of each plane.
+    // Eight pixels at a time: one byte of each plane spread over the eight
+    // pixels' bytes. The colour so made is already what a pixel stores (at
+    // most 15; 0 or 1 from mode 3's one plane).
     for (size_t group = 0; group < planeBytes; ++group) {
-      std::array<uint16_t, 4> bits{};
+      uint64_t colours = 0;
       for (int plane = 0; plane < planes; ++plane) {
-        bits[plane] = kColumnBits[ImageByte(image, rowStart + plane * planeBytes + group)];
+        colours |= kPixelBits[ImageByte(image, rowStart + plane * planeBytes + group)] << plane;
       }
-      const int columns = std::min(8, w - static_cast<int>(group) * 8);
-      for (int column = 0; column < columns; ++column) {
-        int colour = 0;
-        for (int plane = 0; plane < planes; ++plane)
-          colour |= ((bits[plane] >> column) & 1) << plane;
-        out[group * 8 + column] = StoredColour(mode_, colour);
-      }
+      StorePixels(out + group * 8, colours, std::min(8, w - static_cast<int>(group) * 8));
     }
   }
   Changed(PixelRect{x, y, x + w, y + h}, true);
@@ -590,12 +619,17 @@ void Video::GetImage(int x1, int y1, int x2, int y2, std::span<int16_t> image) c
   const size_t planeBytes = static_cast<size_t>((w + 7) / 8);
   for (int row = 0; row < h; ++row) {
     const size_t rowStart = 4 + static_cast<size_t>(row) * planes * planeBytes;
-    for (int column = 0; column < w; ++column) {
-      const int colour = pages_[0][static_cast<size_t>(top + row) * width_ + left + column];
-      const auto bit = static_cast<uint8_t>(0x80 >> (column % 8));
+    const uint8_t* in = pages_[0].data() + static_cast<size_t>(top + row) * width_ + left;
+    // Eight pixels at a time, one to a byte of a word; each plane's bits are
+    // gathered into an image byte by one multiplication (the leftmost pixel
+    // into bit 7).
+    for (size_t group = 0; group < planeBytes; ++group) {
+      const uint64_t colours =
+          LoadPixels(in + group * 8, std::min(8, w - static_cast<int>(group) * 8));
       for (int plane = 0; plane < planes; ++plane) {
-        if (colour & (1 << plane))
-          OrImageByte(image, rowStart + plane * planeBytes + column / 8, bit);
+        const uint64_t bits = (colours >> plane) & 0x0101010101010101;
+        OrImageByte(image, rowStart + plane * planeBytes + group,
+                    static_cast<uint8_t>((bits * 0x8040201008040201) >> 56));
       }
     }
   }

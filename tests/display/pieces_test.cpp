@@ -377,5 +377,90 @@ TEST_F(PictureFileTest, ExtraBytesAreIgnoredAndTheFileIsClosed) {
   pc::Close(1);
 }
 
+// A piece put on a square of a fresh board from what it drew there before
+// leaves every pixel of the screen as DrawPiece leaves it, in both modes, for
+// every picture and every square; a changed picture or another geometry is
+// drawn afresh.
+class BareSquareTest : public ScreenTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    StartMachine(GetParam());
+    CreatePieceImages();
+    LoadPieceImages();
+  }
+  // The screen after DrawBoard and `draw` on every square of the board: the
+  // boxes of two squares never meet, so one board holds all 90.
+  std::vector<uint8_t> OnEverySquare(const std::function<void(int, int)>& draw) {
+    DrawBoard();
+    for (int rank = 1; rank <= kRanks; ++rank) {
+      for (int file = 1; file <= kFiles; ++file) draw(file, rank);
+    }
+    return Pixels();
+  }
+  // Every square once by DrawPiece and twice from the pictures of bare
+  // squares (the first may draw them, the second surely puts them back).
+  void ExpectSameAsDrawPiece(PieceCode code) {
+    const std::vector<uint8_t> drawn =
+        OnEverySquare([&](int file, int rank) { DrawPiece(code, file, rank); });
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE(pass);
+      EXPECT_EQ(OnEverySquare([&](int file, int rank) { DrawPieceOnBareSquare(code, file, rank); }),
+                drawn);
+    }
+  }
+};
+
+TEST_P(BareSquareTest, EveryPictureOnEverySquareIsDrawnToThePixel) {
+  for (const PieceName& piece : kPieceNames) {
+    SCOPED_TRACE(piece.name);
+    ExpectSameAsDrawPiece(piece.code);
+  }
+}
+
+TEST_P(BareSquareTest, RedrawScreenOfAPositionIsDrawnToThePixel) {
+  SetUpInitialPosition();
+  Board[5][6] = 'g';
+  Board[2][5] = 'D';
+  Board[9][10] = kEmpty;
+  DrawBoard();
+  for (int rank = 1; rank <= kRanks; ++rank) {
+    for (int file = 1; file <= kFiles; ++file) {
+      if (Board[file][rank] != kEmpty) DrawPiece(Board[file][rank], file, rank);
+    }
+  }
+  const std::vector<uint8_t> drawn = Pixels();
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    RedrawScreen();
+    EXPECT_EQ(Pixels(), drawn);
+  }
+}
+
+TEST_P(BareSquareTest, AChangedPictureIsDrawnAfresh) {
+  ExpectSameAsDrawPiece('E');
+  // Another picture in the chariot's buffer: a horse.
+  PieceImages[7] = PieceImages[6];
+  ExpectSameAsDrawPiece('E');
+  LoadPieceImages();
+  ExpectSameAsDrawPiece('E');
+}
+
+TEST_P(BareSquareTest, AnotherModeBetweenIsForgotten) {
+  ExpectSameAsDrawPiece('a');
+  const int other = GetParam() == 12 ? 3 : 12;
+  StartMachine(other);
+  LoadPieceImages();
+  ExpectSameAsDrawPiece('a');
+  StartMachine(GetParam());
+  LoadPieceImages();
+  ExpectSameAsDrawPiece('a');
+}
+
+TEST_P(BareSquareTest, ACodeWithoutPictureIsADisc) {
+  ExpectSameAsDrawPiece('Z');
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BareSquareTest, ::testing::Values(12, 3));
+
 }  // namespace
 }  // namespace display_test

@@ -57,7 +57,10 @@ class TestHost : public pc::Host {
     whileWaiting_ = nullptr;
   }
 
-  double NowMs() override { return nowMs_; }
+  // Asked at every port access, so it skips the sanitizer's check of its own
+  // type: that check's cache missed at nearly every call, 7 % of the receive
+  // dispatch fuzz target's time.
+  __attribute__((no_sanitize("vptr"))) double NowMs() override { return nowMs_; }
   // Time that passes while an input is taken (a far side that stalls).
   void AdvanceMs(double ms) { nowMs_ += ms; }
   void Wait(std::optional<double> deadlineMs) override {

@@ -33,7 +33,10 @@ mkdir "$tree"
 tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=./debian -cf - . | tar -C "$tree" -xf -
 cp -r "$tree/packaging/debian" "$tree/debian"
 
-(cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=6" \
+# noopt: the compiler's optimisation changes nothing this test looks at but
+# its time (lintian tells the fortified functions it then misses as
+# information, not as a warning).
+(cd "$tree" && DEB_BUILD_OPTIONS="nocheck noopt parallel=$(nproc)" \
   dpkg-buildpackage -b -us -uc -Pnocheck) >"$work/build.log" 2>&1 ||
   fail "dpkg-buildpackage: $(tail -n 40 "$work/build.log")"
 changes=$(ls "$work"/palace-rivers_*_*.changes)

@@ -36,6 +36,7 @@ if(PALACE_FUZZ)
     add_test(NAME fuzz.${target}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../fuzz/run.sh $<TARGET_FILE:${target}> ${seeds}
               ${CMAKE_BINARY_DIR}/fuzz-runs/${target} ${_fuzz_seconds} ${max_len} ${options})
-    set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 120)
+    # Ten seconds each whatever the machine: started early, not left for last.
+    set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 120 COST 100)
   endforeach()
 endif()

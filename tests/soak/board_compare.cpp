@@ -4,7 +4,6 @@
 
 #include "board_compare.h"
 
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
 #include <memory>

@@ -22,7 +22,15 @@
 # the start (first paint and memory), for quick comparisons. Needs the Makefile's bench
 # packages (make bench-setup): xvfb, xdotool, x11-utils, xboard, libsdl2-dev,
 # libx11-dev, libxdamage-dev, libxtst-dev and a C compiler.
+# BENCH_USER=NAME, when run as root, runs the whole bench as that user: libX11
+# keeps its parsed Compose table between starts for users but never for root,
+# so a player's start is measured as a player.
 set -u
+
+if [ -n "${BENCH_USER:-}" ] && [ "$(id -u)" = 0 ]; then
+  exec setpriv --reuid="$BENCH_USER" --regid="$(id -g "$BENCH_USER")" --init-groups \
+    env BENCH_USER= "$0" "$@"
+fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-$here/../build/bin/palace-rivers}")

@@ -258,4 +258,16 @@ std::optional<fs::path> SettingsFilePath(const Lookup& lookup) {
   return *configHome / kDataFolderName / "palace-rivers.conf";
 }
 
+std::optional<fs::path> ComposeCacheFolder(const Lookup& lookup) {
+  if (lookup("XCOMPOSECACHE") != nullptr) return std::nullopt;
+  const char* home = lookup("HOME");
+  std::error_code error;
+  if (home != nullptr && *home != 0 && fs::is_directory(fs::path(home) / ".compose-cache", error)) {
+    return std::nullopt;
+  }
+  const auto cacheHome = XdgFolder(lookup, "XDG_CACHE_HOME", ".cache");
+  if (!cacheHome) return std::nullopt;
+  return *cacheHome / kDataFolderName / "compose";
+}
+
 }  // namespace host

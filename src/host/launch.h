@@ -71,6 +71,12 @@ std::filesystem::path PicturesFolder(const std::string& games,
 // or nothing when neither variable is set.
 std::optional<std::filesystem::path> SettingsFilePath(const Lookup& lookup);
 
+// Where libX11 may keep the window's parsed Compose table (XCOMPOSECACHE):
+// $XDG_CACHE_HOME/palace-rivers/compose (~/.cache when unset). Nothing when
+// the user keeps one already (XCOMPOSECACHE set, or ~/.compose-cache, which
+// libX11 takes by itself) or when neither variable is set.
+std::optional<std::filesystem::path> ComposeCacheFolder(const Lookup& lookup);
+
 // Sets what the settings file at `path` says. A file that is not there
 // changes nothing unless `mustExist`. Throws pc::SettingsError naming the
 // file, the line and the value.

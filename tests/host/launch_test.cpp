@@ -311,6 +311,39 @@ TEST_F(LaunchTest, TheDataFolderNeedsAHomeOrXdgDataHome) {
   EXPECT_NE(outcome.err.find("neither XDG_DATA_HOME nor HOME"), std::string::npos) << outcome.err;
 }
 
+// libX11 keeps the Compose table where the user keeps it already, else in
+// the program's cache folder.
+TEST_F(LaunchTest, TheComposeTableIsKeptInTheCacheFolderUnlessTheUserKeepsItElsewhere) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    bool homeCacheExists;
+    std::optional<fs::path> folder;
+  };
+  const std::string home = (folder_ / "home").string();
+  const Case cases[] = {
+      {{{"HOME", home}}, false, folder_ / "home" / ".cache" / "palace-rivers" / "compose"},
+      {{{"HOME", home}, {"XDG_CACHE_HOME", (folder_ / "cache").string()}},
+       false,
+       folder_ / "cache" / "palace-rivers" / "compose"},
+      // Not an absolute path: the XDG rule says to take the default.
+      {{{"HOME", home}, {"XDG_CACHE_HOME", "cache"}},
+       false,
+       folder_ / "home" / ".cache" / "palace-rivers" / "compose"},
+      {{{"HOME", home}, {"XCOMPOSECACHE", "/elsewhere"}}, false, std::nullopt},
+      {{{"HOME", home}}, true, std::nullopt},
+      {{}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_ / "home");
+    if (c.homeCacheExists) fs::create_directories(folder_ / "home" / ".compose-cache");
+    const auto folder = ComposeCacheFolder([&](const char* name) -> const char* {
+      const auto it = c.environment.find(name);
+      return it == c.environment.end() ? nullptr : it->second.c_str();
+    });
+    EXPECT_EQ(folder, c.folder) << (c.folder ? c.folder->string() : "none");
+  }
+}
+
 // The README's settings table is the one the binaries' help is made from.
 TEST(SettingsDocumentTest, TheReadmeShowsTheSettingsTable) {
   std::ifstream in(std::string(PALACE_TEST_DATA) + "/../README.md");

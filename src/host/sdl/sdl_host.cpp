@@ -10,14 +10,17 @@
 #include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "host/launch.h"
 #include "host/line_title.h"
 #include "host/sdl/display_connection.h"
 #include "host/sdl/frame_blit.h"
@@ -91,6 +94,21 @@ void SkipMissingSessionBus() {
   if (!IsSet("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
+// For its input method (the dead keys and Compose sequences that typed text
+// goes through) libX11 parses the locale's Compose table, half a megabyte of
+// text, when the window system starts: some 17 ms, a third of the start. It
+// keeps the parsed table for the next start in a folder the user names and
+// owns, never for root (the folder must be the user's alone, mode 0700).
+void KeepComposeTable() {
+  if (geteuid() == 0) return;
+  const auto folder = ComposeCacheFolder(std::getenv);
+  if (!folder) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder->parent_path(), error);
+  if (mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) return;
+  setenv("XCOMPOSECACHE", folder->c_str(), 0);
+}
+
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // libasound writes its complaints (no card, no default device) straight to
@@ -137,6 +155,7 @@ SdlHost::SdlHost(const pc::MachineSettings& settings, std::filesystem::path shot
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   ChooseVideoDriver();
   SkipMissingSessionBus();
+  KeepComposeTable();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw SdlError(std::string("no display: cannot reach ") + DisplayNamed() + " (" +
                    SDL_GetError() + ")");

@@ -70,16 +70,29 @@ void Machine::HostWait(std::optional<double> deadlineMs, bool forInput) {
 }
 
 void Machine::PollAnswered(int source, int answer, bool loopPoll) {
-  const auto last = std::find_if(lastAnswers_.begin(), lastAnswers_.end(),
-                                 [source](const auto& entry) { return entry.first == source; });
-  if (last == lastAnswers_.end()) {
-    lastAnswers_.emplace_back(source, answer);
+  // A plain loop, not std::find_if: the algorithm's one shared copy may come
+  // from code built with the fuzzers' coverage, which then traces each step.
+  std::pair<int, int>* last = nullptr;
+  for (auto& entry : lastAnswers_) {
+    if (entry.first == source) {
+      last = &entry;
+      break;
+    }
+  }
+  if (last == nullptr) {
+    RememberFirstAnswer(source, answer);
   } else if (last->second != answer) {
     last->second = answer;
     Progress();
     return;
   }
   if (loopPoll) EmptyPoll(source);
+}
+
+// Apart from PollAnswered: the insertion takes its arguments' addresses,
+// which would give every poll a guarded stack frame under AddressSanitizer.
+void Machine::RememberFirstAnswer(int source, int answer) {
+  lastAnswers_.emplace_back(source, answer);
 }
 
 std::optional<double> Machine::DevicesDeadlineMs() {

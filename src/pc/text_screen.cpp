@@ -61,10 +61,11 @@ TextScreen::~TextScreen() {
 void TextScreen::GraphicsDrawn(const PixelRect& area) {
   const int lastRow = std::min((area.bottom - 1) / cellHeight_ + 1, rows_);
   const int lastColumn = std::min((area.right - 1) / cellWidth_ + 1, kColumns);
+  const int firstColumn = area.left / cellWidth_ + 1;
+  if (lastColumn < firstColumn) return;
+  // A row's cells in one fill: a page copied onto the screen forgets them all.
   for (int row = area.top / cellHeight_ + 1; row <= lastRow; ++row) {
-    for (int column = area.left / cellWidth_ + 1; column <= lastColumn; ++column) {
-      CellAt(row, column).known = false;
-    }
+    std::fill_n(&CellAt(row, firstColumn), lastColumn - firstColumn + 1, CellGlyph{});
   }
 }
 

@@ -641,7 +641,9 @@ void Video::CopyPage(int from, int to) {
            ": no such page in this mode");
   }
   if (from == to) return;
-  pages_[to] = pages_[from];
+  // A plain copy: a vector's assignment moves its bytes by memmove, which
+  // AddressSanitizer does one byte at a time (the pages of a mode are of one size).
+  std::memcpy(pages_[to].data(), pages_[from].data(), pages_[from].size());
   if (to == 0) Changed(Screen(), true);
 }
 

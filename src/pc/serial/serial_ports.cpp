@@ -4,6 +4,7 @@
 
 #include "pc/serial/serial_ports.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -33,9 +34,7 @@ DeviceContext SerialPorts::Context(int com) {
 }
 
 void SerialPorts::Pump(double nowMs) {
-  for (auto& device : devices_) {
-    if (device) device->Pump(nowMs);
-  }
+  for (int i = 0; i < pumpedCount_; ++i) pumped_[i]->Pump(nowMs);
 }
 
 std::optional<double> SerialPorts::NextDeadlineMs() const {
@@ -81,11 +80,26 @@ void SerialPorts::Shutdown() {
   for (auto& uart : uarts_) uart->Connect(nullptr);
 }
 
-bool SerialPorts::Handles(uint16_t port) const {
-  for (const uint16_t base : kComBases) {
-    if (port >= base && port < base + kUartRegisterCount) return true;
+namespace {
+
+static_assert(std::ranges::all_of(kComBases,
+                                  [](uint16_t base) { return base % kUartRegisterCount == 0; }));
+
+// The COM port (0 to 3) whose registers hold `port`, or -1: the bases are
+// multiples of the register count. From the constant table, not the UARTs,
+// as every port access asks it.
+int ComIndexOf(uint16_t port) {
+  const auto base = static_cast<uint16_t>(port & ~(kUartRegisterCount - 1));
+  for (int i = 0; i < kComPortCount; ++i) {
+    if (kComBases[i] == base) return i;
   }
-  return false;
+  return -1;
+}
+
+}  // namespace
+
+bool SerialPorts::Handles(uint16_t port) const {
+  return ComIndexOf(port) >= 0;
 }
 
 uint8_t SerialPorts::Read(uint16_t port) {
@@ -113,6 +127,10 @@ void SerialPorts::Attach(int com, std::unique_ptr<SerialDevice> device) {
   Uart& port = uart(com);
   port.Connect(device.get());
   devices_.at(com - 1) = std::move(device);
+  pumpedCount_ = 0;
+  for (const auto& attached : devices_) {
+    if (attached && attached->Pumped()) pumped_[pumpedCount_++] = attached.get();
+  }
 }
 
 SerialDevice& SerialPorts::device(int com) {
@@ -120,10 +138,8 @@ SerialDevice& SerialPorts::device(int com) {
 }
 
 Uart* SerialPorts::UartFor(uint16_t port) {
-  for (auto& uart : uarts_) {
-    if (port >= uart->base() && port < uart->base() + kUartRegisterCount) return uart.get();
-  }
-  return nullptr;
+  const int index = ComIndexOf(port);
+  return index < 0 ? nullptr : uarts_[index].get();
 }
 
 }  // namespace pc

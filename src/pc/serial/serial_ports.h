@@ -71,6 +71,9 @@ class SerialPorts {
   IoLoop ioLoop_;
   std::array<std::unique_ptr<SerialDevice>, kComPortCount> devices_;
   std::array<std::unique_ptr<Uart>, kComPortCount> uarts_;
+  // The attached devices that are Pumped(), the first `pumpedCount_`.
+  std::array<SerialDevice*, kComPortCount> pumped_{};
+  int pumpedCount_ = 0;
 };
 
 }  // namespace pc

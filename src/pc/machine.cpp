@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "pc/clock.h"
 #include "pc/program_stop.h"
@@ -72,10 +73,13 @@ void Machine::HostWait(std::optional<double> deadlineMs, bool forInput) {
 void Machine::PollAnswered(int source, int answer, bool loopPoll) {
   // A plain loop, not std::find_if: the algorithm's one shared copy may come
   // from code built with the fuzzers' coverage, which then traces each step.
+  // The one found moves to the front, so that the few a loop polls in turn
+  // (a byte sent: the modem status, the line status) are found first.
   std::pair<int, int>* last = nullptr;
   for (auto& entry : lastAnswers_) {
     if (entry.first == source) {
-      last = &entry;
+      std::swap(entry, lastAnswers_.front());
+      last = &lastAnswers_.front();
       break;
     }
   }
@@ -134,7 +138,8 @@ void Machine::WaitUntil(double ms) {
 }
 
 void Machine::PumpDevices() {
-  serial_->Pump(host_.NowMs());
+  // Asked at every port access: the host's clock only when a device wants it.
+  if (serial_->AnyPumped()) serial_->Pump(host_.NowMs());
 }
 
 void Machine::Tone(int toneHz, double lengthMs) {

@@ -41,6 +41,7 @@ constexpr double kHerculesAspect = 4.0 / 3.0 * 348.0 / 720.0;
 // every pixel it paints three times.
 constexpr uint64_t kByteLowBits = 0x7F7F7F7F7F7F7F7FULL;
 constexpr uint64_t kByteHighBits = 0x8080808080808080ULL;
+constexpr uint64_t kEachByteOne = 0x0101010101010101ULL;
 
 static_assert(std::endian::native == std::endian::little, "pixel i is byte i of the word");
 
@@ -656,16 +657,24 @@ void Video::DrawGlyph(int x, int y, const uint8_t* rows, int glyphHeight, int ce
   // The VGA's ninth column copies the eighth only for the line-drawing codes,
   // so that their lines join across cells.
   const bool extendsRight = code >= 0xC0 && code <= 0xDF;
+  // A cell the screen does not cut on the left takes its first eight pixels
+  // in one store: a byte of ink each, as PUT makes them.
+  const bool eightInOne = cell.left == x && cell.right - x >= 8;
   for (int py = cell.top; py < cell.bottom; ++py) {
     const uint8_t glyphRow = rows[py - y];
     const unsigned bits = kColumnBits[glyphRow] | (extendsRight && (glyphRow & 1) ? 1u << 8 : 0u);
     uint8_t* out = Row(py);
-    // A blank row in one fill: most rows of a text are (all of a blank's).
-    if (bits == 0) {
+    int px = cell.left;
+    if (eightInOne) {
+      const uint64_t ink = kPixelBits[glyphRow];
+      StorePixels(out + x, ink * colours[1] + (ink ^ kEachByteOne) * colours[0], 8);
+      px = x + 8;
+    } else if (bits == 0) {
+      // A blank row in one fill: most rows of a text are (all of a blank's).
       std::fill(out + cell.left, out + cell.right, colours[0]);
       continue;
     }
-    for (int px = cell.left; px < cell.right; ++px) out[px] = colours[(bits >> (px - x)) & 1];
+    for (; px < cell.right; ++px) out[px] = colours[(bits >> (px - x)) & 1];
   }
   Changed(cell, false);
 }

@@ -102,12 +102,14 @@ bool SerialPorts::Handles(uint16_t port) const {
   return ComIndexOf(port) >= 0;
 }
 
-uint8_t SerialPorts::Read(uint16_t port) {
+// Every port access of the program: the calls on the UART skip the
+// sanitizer's check of its dynamic type, as the UART's own do.
+__attribute__((no_sanitize("vptr"))) uint8_t SerialPorts::Read(uint16_t port) {
   Uart* uart = UartFor(port);
   return uart == nullptr ? 0xFF : uart->Read(static_cast<uint16_t>(port - uart->base()));
 }
 
-void SerialPorts::Write(uint16_t port, uint8_t value) {
+__attribute__((no_sanitize("vptr"))) void SerialPorts::Write(uint16_t port, uint8_t value) {
   if (Uart* uart = UartFor(port)) uart->Write(static_cast<uint16_t>(port - uart->base()), value);
 }
 

@@ -357,9 +357,24 @@ void PixelRect::Include(const PixelRect& other) {
   bottom = std::max(bottom, other.bottom);
 }
 
-Video::Video(bool hasVga, bool hasHercules) : hasVga_(hasVga), hasHercules_(hasHercules) {
-  pages_.assign(1, std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
+namespace {
+
+// `count` black pages of `size` pixels, each made in place: copying one blank
+// page into the others moves the bytes by memmove, which AddressSanitizer
+// does one byte at a time (a new machine per run sets a mode or two).
+std::vector<std::vector<uint8_t>> BlankPages(int count, std::size_t size) {
+  std::vector<std::vector<uint8_t>> pages;
+  pages.reserve(static_cast<std::size_t>(count));
+  for (int page = 0; page < count; ++page) pages.emplace_back(size, uint8_t{0});
+  return pages;
 }
+
+}  // namespace
+
+Video::Video(bool hasVga, bool hasHercules)
+    : hasVga_(hasVga),
+      hasHercules_(hasHercules),
+      pages_(BlankPages(1, static_cast<size_t>(width_) * height_)) {}
 
 void Video::SetMode(int mode) {
   int width = 0;
@@ -387,7 +402,7 @@ void Video::SetMode(int mode) {
   mode_ = mode;
   width_ = width;
   height_ = height;
-  pages_.assign(pages, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0));
+  pages_ = BlankPages(pages, static_cast<size_t>(width) * height);
   changedAreas_ = ChangedAreas{};
   Changed(Screen(), true);
 }

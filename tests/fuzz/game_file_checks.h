@@ -55,12 +55,12 @@ inline GameFileContents CheckReader(std::span<const uint8_t> bytes) {
 
 // One folder for the whole run, emptied and given the bytes as GAME.SGF
 // before each input that runs the commands. It is in memory where the machine
-// has such a file system (/dev/shm): on a disk's, the files each input makes
-// and removes cost a quarter of the run in the file system's journal.
+// has such a file system (/dev/shm): on a disk's, the kernel's calls for the
+// files each input makes and removes were a fifth of the run.
 inline const std::filesystem::path& GameFolder(std::span<const uint8_t> bytes) {
   namespace fs = std::filesystem;
-  // Removed with what it holds when the run ends (memory is not freed by a
-  // reboot's cleaning of the temporary folder).
+  // Removed with what it holds when the run ends: in memory it would hold
+  // that memory until the machine restarts.
   struct Folder {
     Folder() {
       std::error_code error;

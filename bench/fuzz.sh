@@ -53,7 +53,7 @@ for target in "${targets[@]}"; do
   work=$build/fuzz-bench/$target
   if [ "$(cat "$work/status")" = 0 ]; then result=ok; else result=FAILED; status=1; fi
   echo "== $target ($seconds s): $result"
-  grep -aE '^stat::|^#[0-9]+ +DONE' "$work/log"
+  grep -aE '^stat::|^#[0-9]+[[:space:]]+DONE' "$work/log"
   grep -aE '^==[0-9]+==ERROR|^SUMMARY|Test unit written' "$work/log"
   echo "corpus files: $(ls "$work/corpus" | wc -l)"
 done

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "pc/clock.h"
 #include "pc/program_stop.h"
@@ -70,16 +71,32 @@ void Machine::HostWait(std::optional<double> deadlineMs, bool forInput) {
 }
 
 void Machine::PollAnswered(int source, int answer, bool loopPoll) {
-  const auto last = std::find_if(lastAnswers_.begin(), lastAnswers_.end(),
-                                 [source](const auto& entry) { return entry.first == source; });
-  if (last == lastAnswers_.end()) {
-    lastAnswers_.emplace_back(source, answer);
+  // A plain loop, not std::find_if: the algorithm's one shared copy may come
+  // from code built with the fuzzers' coverage, which then traces each step.
+  // The one found moves to the front, so that the few a loop polls in turn
+  // (a byte sent: the modem status, the line status) are found first.
+  std::pair<int, int>* last = nullptr;
+  for (auto& entry : lastAnswers_) {
+    if (entry.first == source) {
+      std::swap(entry, lastAnswers_.front());
+      last = &lastAnswers_.front();
+      break;
+    }
+  }
+  if (last == nullptr) {
+    RememberFirstAnswer(source, answer);
   } else if (last->second != answer) {
     last->second = answer;
     Progress();
     return;
   }
   if (loopPoll) EmptyPoll(source);
+}
+
+// Apart from PollAnswered: the insertion takes its arguments' addresses,
+// which would give every poll a guarded stack frame under AddressSanitizer.
+void Machine::RememberFirstAnswer(int source, int answer) {
+  lastAnswers_.emplace_back(source, answer);
 }
 
 std::optional<double> Machine::DevicesDeadlineMs() {
@@ -121,7 +138,8 @@ void Machine::WaitUntil(double ms) {
 }
 
 void Machine::PumpDevices() {
-  serial_->Pump(host_.NowMs());
+  // Asked at every port access: the host's clock only when a device wants it.
+  if (serial_->AnyPumped()) serial_->Pump(host_.NowMs());
 }
 
 void Machine::Tone(int toneHz, double lengthMs) {

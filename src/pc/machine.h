@@ -115,6 +115,7 @@ class Machine {
   // Waits on the host (through the one place that notes when it last did).
   void HostWait(std::optional<double> deadlineMs, bool forInput);
   std::optional<double> DevicesDeadlineMs();
+  [[gnu::noinline]] void RememberFirstAnswer(int source, int answer);
 
   // Flat and small (a handful of sources): every port access asks them, and a
   // tree would allocate a node per source again after each find.

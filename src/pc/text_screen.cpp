@@ -24,6 +24,20 @@ namespace {
 constexpr int kColumns = 80;
 constexpr char kBlank = ' ';
 
+// Sets `count` cells from `first` on to `cell` by copies that double: an
+// element loop costs a checked store a cell under AddressSanitizer, and a
+// cleared screen sets them all.
+template <typename Cell>
+void FillCells(Cell* first, std::size_t count, const Cell& cell) {
+  if (count == 0) return;
+  first[0] = cell;
+  for (std::size_t done = 1; done < count;) {
+    const std::size_t step = std::min(done, count - done);
+    std::memcpy(first + done, first, step * sizeof(Cell));
+    done += step;
+  }
+}
+
 // BASIC's default text colour: white in mode 12, lit in mode 3, light grey
 // in text mode.
 int TextForeground(int mode) {
@@ -61,10 +75,11 @@ TextScreen::~TextScreen() {
 void TextScreen::GraphicsDrawn(const PixelRect& area) {
   const int lastRow = std::min((area.bottom - 1) / cellHeight_ + 1, rows_);
   const int lastColumn = std::min((area.right - 1) / cellWidth_ + 1, kColumns);
+  const int firstColumn = area.left / cellWidth_ + 1;
+  if (lastColumn < firstColumn) return;
+  // A row's cells in one fill: a page copied onto the screen forgets them all.
   for (int row = area.top / cellHeight_ + 1; row <= lastRow; ++row) {
-    for (int column = area.left / cellWidth_ + 1; column <= lastColumn; ++column) {
-      CellAt(row, column).known = false;
-    }
+    FillCells(&CellAt(row, firstColumn), lastColumn - firstColumn + 1, CellGlyph{});
   }
 }
 
@@ -114,12 +129,22 @@ void TextScreen::Locate(int row, int column) {
 }
 
 void TextScreen::Print(std::string_view text, bool lineEnd) {
-  for (const char byte : text) {
-    const auto code = static_cast<uint8_t>(byte);
+  std::size_t next = 0;
+  while (next < text.size()) {
+    const auto code = static_cast<uint8_t>(text[next]);
     if (code == 13) {
       NewLine();
-    } else if (code != 7) {
-      PutChar(code);
+      ++next;
+    } else if (code == 7) {
+      ++next;
+    } else {
+      if (pendingWrap_) NewLine();
+      // The characters up to a control code or the row's end, in one go.
+      const std::size_t room = static_cast<std::size_t>(kColumns - column_ + 1);
+      std::size_t end = next + 1;
+      while (end < text.size() && end - next < room && text[end] != 13 && text[end] != 7) ++end;
+      PutRun(text.substr(next, end - next));
+      next = end;
     }
   }
   if (lineEnd) NewLine();
@@ -127,6 +152,10 @@ void TextScreen::Print(std::string_view text, bool lineEnd) {
 
 void TextScreen::Clear() {
   shadow_[0] = BlankPage(rows_);
+  // The screen was just cleared, which is every cell showing a blank in the
+  // text's colour: a blank printed over one is not drawn again.
+  FillCells(cells_.data(), cells_.size(),
+            CellGlyph{true, kBlank, static_cast<uint8_t>(TextForeground(video_.mode()))});
   row_ = 1;
   column_ = 1;
   pendingWrap_ = false;
@@ -274,14 +303,29 @@ void TextScreen::CopyPage(int from, int to) {
 // Draws one character at the cursor. A character written in column 80 leaves
 // the cursor pending there: the wrap happens only when more text follows, so
 // that a line end right after it advances one row, not two.
-void TextScreen::PutChar(uint8_t code) {
-  if (pendingWrap_) NewLine();
-  DrawAtCursor(code);
-  shadow_[0][row_ - 1][column_ - 1] = static_cast<char>(code);
-  if (column_ == kColumns) {
+// Each cell of the run as DrawAtCursor draws one, through pointers to the
+// row's cells and text: a line of blanks over blanks (the message area
+// cleared again) costs a comparison a character.
+void TextScreen::PutRun(std::string_view run) {
+  const int mode = video_.mode();
+  const auto foreground = static_cast<uint8_t>(TextForeground(mode));
+  CellGlyph* cells = &CellAt(row_, column_);
+  char* text = shadow_[0][row_ - 1].data() + (column_ - 1);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const auto code = static_cast<uint8_t>(run[i]);
+    CellGlyph& cell = cells[i];
+    if (!cell.known || cell.code != code || cell.foreground != foreground) {
+      video_.DrawGlyph((column_ - 1 + static_cast<int>(i)) * cellWidth_, (row_ - 1) * cellHeight_,
+                       GlyphRows(mode, code), cellHeight_, cellWidth_, code, foreground, 0);
+      cell = CellGlyph{true, code, foreground};
+    }
+    text[i] = run[i];
+  }
+  column_ += static_cast<int>(run.size());
+  if (column_ > kColumns) {
+    // The cursor stands just past column 80 until the next character.
+    column_ = kColumns;
     pendingWrap_ = true;
-  } else {
-    ++column_;
   }
 }
 

@@ -82,7 +82,9 @@ class TextScreen : private GraphicsObserver {
     return cells_[static_cast<size_t>(row - 1) * 80 + column - 1];
   }
   void ForgetCells() { cells_.assign(static_cast<size_t>(rows_) * 80, CellGlyph{}); }
-  void PutChar(uint8_t code);
+  // Characters other than 13 and 7 that fit on the cursor's row from the
+  // cursor on, the cursor after them (just past the row's end when they fill it).
+  void PutRun(std::string_view run);
   // Whether the cell's pixels on `page` are exactly the glyph of `code`.
   bool CellShows(int page, int row, int column, uint8_t code) const;
   // Whether every pixel of the cell is of the text's colour or black.

@@ -41,6 +41,7 @@ constexpr double kHerculesAspect = 4.0 / 3.0 * 348.0 / 720.0;
 // every pixel it paints three times.
 constexpr uint64_t kByteLowBits = 0x7F7F7F7F7F7F7F7FULL;
 constexpr uint64_t kByteHighBits = 0x8080808080808080ULL;
+constexpr uint64_t kEachByteOne = 0x0101010101010101ULL;
 
 static_assert(std::endian::native == std::endian::little, "pixel i is byte i of the word");
 
@@ -356,9 +357,24 @@ void PixelRect::Include(const PixelRect& other) {
   bottom = std::max(bottom, other.bottom);
 }
 
-Video::Video(bool hasVga, bool hasHercules) : hasVga_(hasVga), hasHercules_(hasHercules) {
-  pages_.assign(1, std::vector<uint8_t>(static_cast<size_t>(width_) * height_, 0));
+namespace {
+
+// `count` black pages of `size` pixels, each made in place: copying one blank
+// page into the others moves the bytes by memmove, which AddressSanitizer
+// does one byte at a time (a new machine per run sets a mode or two).
+std::vector<std::vector<uint8_t>> BlankPages(int count, std::size_t size) {
+  std::vector<std::vector<uint8_t>> pages;
+  pages.reserve(static_cast<std::size_t>(count));
+  for (int page = 0; page < count; ++page) pages.emplace_back(size, uint8_t{0});
+  return pages;
 }
+
+}  // namespace
+
+Video::Video(bool hasVga, bool hasHercules)
+    : hasVga_(hasVga),
+      hasHercules_(hasHercules),
+      pages_(BlankPages(1, static_cast<size_t>(width_) * height_)) {}
 
 void Video::SetMode(int mode) {
   int width = 0;
@@ -386,7 +402,7 @@ void Video::SetMode(int mode) {
   mode_ = mode;
   width_ = width;
   height_ = height;
-  pages_.assign(pages, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0));
+  pages_ = BlankPages(pages, static_cast<size_t>(width) * height);
   changedAreas_ = ChangedAreas{};
   Changed(Screen(), true);
 }
@@ -641,7 +657,9 @@ void Video::CopyPage(int from, int to) {
            ": no such page in this mode");
   }
   if (from == to) return;
-  pages_[to] = pages_[from];
+  // A plain copy: a vector's assignment moves its bytes by memmove, which
+  // AddressSanitizer does one byte at a time (the pages of a mode are of one size).
+  std::memcpy(pages_[to].data(), pages_[from].data(), pages_[from].size());
   if (to == 0) Changed(Screen(), true);
 }
 
@@ -654,16 +672,24 @@ void Video::DrawGlyph(int x, int y, const uint8_t* rows, int glyphHeight, int ce
   // The VGA's ninth column copies the eighth only for the line-drawing codes,
   // so that their lines join across cells.
   const bool extendsRight = code >= 0xC0 && code <= 0xDF;
+  // A cell the screen does not cut on the left takes its first eight pixels
+  // in one store: a byte of ink each, as PUT makes them.
+  const bool eightInOne = cell.left == x && cell.right - x >= 8;
   for (int py = cell.top; py < cell.bottom; ++py) {
     const uint8_t glyphRow = rows[py - y];
     const unsigned bits = kColumnBits[glyphRow] | (extendsRight && (glyphRow & 1) ? 1u << 8 : 0u);
     uint8_t* out = Row(py);
-    // A blank row in one fill: most rows of a text are (all of a blank's).
-    if (bits == 0) {
+    int px = cell.left;
+    if (eightInOne) {
+      const uint64_t ink = kPixelBits[glyphRow];
+      StorePixels(out + x, ink * colours[1] + (ink ^ kEachByteOne) * colours[0], 8);
+      px = x + 8;
+    } else if (bits == 0) {
+      // A blank row in one fill: most rows of a text are (all of a blank's).
       std::fill(out + cell.left, out + cell.right, colours[0]);
       continue;
     }
-    for (int px = cell.left; px < cell.right; ++px) out[px] = colours[(bits >> (px - x)) & 1];
+    for (; px < cell.right; ++px) out[px] = colours[(bits >> (px - x)) & 1];
   }
   Changed(cell, false);
 }

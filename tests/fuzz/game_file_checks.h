@@ -18,6 +18,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "rules/game_file_format.h"
@@ -53,19 +54,35 @@ inline GameFileContents CheckReader(std::span<const uint8_t> bytes) {
 }
 
 // One folder for the whole run, emptied and given the bytes as GAME.SGF
-// before each input that runs the commands.
+// before each input that runs the commands. It is in memory where the machine
+// has such a file system (/dev/shm): on a disk's, the kernel's calls for the
+// files each input makes and removes were a fifth of the run.
 inline const std::filesystem::path& GameFolder(std::span<const uint8_t> bytes) {
   namespace fs = std::filesystem;
-  static const fs::path folder = [] {
-    fs::path made = fs::temp_directory_path() / ("palace_fuzz_" + std::to_string(::getpid()));
-    fs::create_directories(made);
-    return made;
-  }();
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) fs::remove(entry);
-  std::ofstream(folder / "GAME.SGF", std::ios::binary)
+  // Removed with what it holds when the run ends: in memory it would hold
+  // that memory until the machine restarts.
+  struct Folder {
+    Folder() {
+      std::error_code error;
+      const fs::path memory = "/dev/shm";
+      const fs::path parent = fs::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0
+                                  ? memory
+                                  : fs::temp_directory_path();
+      path = parent / ("palace_fuzz_" + std::to_string(::getpid()));
+      fs::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+    fs::path path;
+  };
+  static const Folder folder;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path)) fs::remove(entry);
+  std::ofstream(folder.path / "GAME.SGF", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
-  return folder;
+  return folder.path;
 }
 
 inline void CheckSaved(const std::filesystem::path& folder, const GameFileContents& contents) {

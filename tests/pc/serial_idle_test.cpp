@@ -51,6 +51,7 @@ class EventHost : public Host {
 class TimedDevice : public ScriptedDevice {
  public:
   std::optional<double> NextDeadlineMs() const override { return deadlineMs; }
+  bool Pumped() const override { return true; }
   void Pump(double nowMs) override {
     if (deadlineMs && nowMs >= *deadlineMs) {
       deadlineMs.reset();

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "pc/serial/no_device.h"
 #include "pc/serial/scripted_device.h"
@@ -77,6 +79,66 @@ TEST_F(UartTest, ModemControlDrivesDtrAndRts) {
 TEST_F(UartTest, TransmittedBytesReachTheDeviceInOrder) {
   for (const char c : std::string("AT\r")) uart.Write(kUartData, static_cast<uint8_t>(c));
   EXPECT_EQ(device.Sent(), "AT\r");
+}
+
+// A device that logs what the UART tells it, one entry a call.
+class TellingDevice : public NoDevice {
+ public:
+  void TransmitByte(uint8_t byte) override { heard += "byte " + std::string(1, byte) + ";"; }
+  void ControlLinesChanged(bool dtr, bool rts) override {
+    heard += "lines " + std::to_string(dtr) + std::to_string(rts) + ";";
+  }
+  void LineSettingsChanged(const LineSettings& settings) override {
+    heard += "line " + std::to_string(settings.bitsPerSecond) + " " +
+             std::to_string(settings.dataBits) + settings.parity +
+             std::to_string(settings.stopBits) + ";";
+  }
+  std::string heard;
+};
+
+// Each register write tells the device only what it changed: a byte sent is
+// only the byte (the line settings are worked out for the line control and
+// the divisor alone), a write that leaves the lines or the settings as they
+// were says nothing of them.
+TEST(UartWrite, TellsTheDeviceWhatTheWriteChanged) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, uint8_t>> writes;
+    std::string heard;
+  };
+  const std::vector<Case> cases = {
+      {"a byte sent", {{kUartData, 'A'}}, "byte A;"},
+      {"bytes sent in order", {{kUartData, 'O'}, {kUartData, 'K'}}, "byte O;byte K;"},
+      {"the divisor's low byte", {{kUartLineControl, 0x83}, {kUartData, 48}}, "line 2400 8N1;"},
+      {"the divisor's high byte",
+       {{kUartLineControl, 0x83}, {kUartInterruptEnable, 1}},
+       "line 327 8N1;"},
+      {"the divisor latch itself", {{kUartLineControl, 0x83}}, ""},
+      {"the line control", {{kUartLineControl, 0x1A}}, "line 1200 7E1;"},
+      {"the same line control again", {{kUartLineControl, 0x03}}, ""},
+      {"DTR raised", {{kUartModemControl, kMcrDtr}}, "lines 10;"},
+      {"OUT2 alone", {{kUartModemControl, kMcrOut2}}, ""},
+      {"the interrupt enable", {{kUartInterruptEnable, kIerReceivedData}}, ""},
+      {"the scratch register", {{kUartScratch, 0x55}}, ""},
+      {"a read-only register", {{kUartLineStatus, 0xFF}}, ""},
+      {"a byte after the latch is closed again",
+       {{kUartLineControl, 0x83}, {kUartLineControl, 0x03}, {kUartData, 'Z'}},
+       "byte Z;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TellingDevice device;
+    Uart uart(0x3F8, 4, nullptr);
+    uart.Write(kUartLineControl, 0x83);  // 1200 bits a second, 8N1
+    uart.Write(kUartData, 96);
+    uart.Write(kUartInterruptEnable, 0);
+    uart.Write(kUartLineControl, 0x03);
+    uart.Connect(&device);
+    device.heard.clear();
+    for (const auto& [offset, value] : c.writes) uart.Write(offset, value);
+    EXPECT_EQ(device.heard, c.heard);
+    uart.Connect(nullptr);
+  }
 }
 
 TEST_F(UartTest, WithoutTheInterruptAByteWaitsInTheReceiverAndOverruns) {

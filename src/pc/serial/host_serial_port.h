@@ -37,6 +37,7 @@ class HostSerialPort : public SerialDevice {
   void LineSettingsChanged(const LineSettings& settings) override;
   void ReceiveRoomFreed() override { Feed(); }
   void Pump(double nowMs) override;
+  bool Pumped() const override { return true; }
   bool TalksToOutside() const override { return !connection_->ended(); }
   void Flush(double limitMs) override { connection_->Flush(limitMs); }
 

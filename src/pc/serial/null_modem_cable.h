@@ -59,6 +59,7 @@ class NullModemCable : public SerialDevice {
   void LineSettingsChanged(const LineSettings&) override {}
   void ReceiveRoomFreed() override { Feed(); }
   void Pump(double nowMs) override;
+  bool Pumped() const override { return true; }
   bool TalksToOutside() const override { return connection_ != nullptr; }
   std::optional<std::string> ListenAddress() const override;
   void Flush(double limitMs) override;

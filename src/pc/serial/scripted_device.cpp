@@ -12,8 +12,7 @@ namespace pc {
 // locks are always taken in this order.
 void ScriptedDevice::Send(std::string_view bytes) {
   std::lock_guard lock(mutex_);
-  if (sink_ == nullptr) return;
-  for (const char byte : bytes) sink_->ReceiveByte(static_cast<uint8_t>(byte));
+  if (sink_ != nullptr) sink_->ReceiveBytes(bytes);
 }
 
 void ScriptedDevice::SetCarrier(bool on) {

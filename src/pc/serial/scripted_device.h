@@ -21,7 +21,8 @@ namespace pc {
 class ScriptedDevice : public SerialDevice {
  public:
   // --- The script's side (any thread) ---
-  // Delivers `bytes` to the program one after another; lost while detached.
+  // Delivers `bytes` to the program one after another, in one call of the
+  // sink (one lock, one wake); lost while detached.
   void Send(std::string_view bytes);
   void SetCarrier(bool on);
   void SetLines(const ModemStatusLines& lines);

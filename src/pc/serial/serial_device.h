@@ -85,6 +85,9 @@ class SerialDevice {
   virtual void ReceiveRoomFreed() {}
   // Brings in what came from outside and acts on machine time `nowMs`.
   virtual void Pump(double /*nowMs*/) {}
+  // Whether Pump does anything: a device that overrides it says so, and only
+  // those are pumped (at every port access, so the rest cost nothing there).
+  virtual bool Pumped() const { return false; }
   // The machine time at which the device next wants Pump, if any.
   virtual std::optional<double> NextDeadlineMs() const { return std::nullopt; }
   // Whether bytes may come from outside at any moment (a connection is up).

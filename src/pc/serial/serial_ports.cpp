@@ -4,6 +4,7 @@
 
 #include "pc/serial/serial_ports.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -33,9 +34,7 @@ DeviceContext SerialPorts::Context(int com) {
 }
 
 void SerialPorts::Pump(double nowMs) {
-  for (auto& device : devices_) {
-    if (device) device->Pump(nowMs);
-  }
+  for (int i = 0; i < pumpedCount_; ++i) pumped_[i]->Pump(nowMs);
 }
 
 std::optional<double> SerialPorts::NextDeadlineMs() const {
@@ -81,19 +80,36 @@ void SerialPorts::Shutdown() {
   for (auto& uart : uarts_) uart->Connect(nullptr);
 }
 
-bool SerialPorts::Handles(uint16_t port) const {
-  for (const uint16_t base : kComBases) {
-    if (port >= base && port < base + kUartRegisterCount) return true;
+namespace {
+
+static_assert(std::ranges::all_of(kComBases,
+                                  [](uint16_t base) { return base % kUartRegisterCount == 0; }));
+
+// The COM port (0 to 3) whose registers hold `port`, or -1: the bases are
+// multiples of the register count. From the constant table, not the UARTs,
+// as every port access asks it.
+int ComIndexOf(uint16_t port) {
+  const auto base = static_cast<uint16_t>(port & ~(kUartRegisterCount - 1));
+  for (int i = 0; i < kComPortCount; ++i) {
+    if (kComBases[i] == base) return i;
   }
-  return false;
+  return -1;
 }
 
-uint8_t SerialPorts::Read(uint16_t port) {
+}  // namespace
+
+bool SerialPorts::Handles(uint16_t port) const {
+  return ComIndexOf(port) >= 0;
+}
+
+// Every port access of the program: the calls on the UART skip the
+// sanitizer's check of its dynamic type, as the UART's own do.
+__attribute__((no_sanitize("vptr"))) uint8_t SerialPorts::Read(uint16_t port) {
   Uart* uart = UartFor(port);
   return uart == nullptr ? 0xFF : uart->Read(static_cast<uint16_t>(port - uart->base()));
 }
 
-void SerialPorts::Write(uint16_t port, uint8_t value) {
+__attribute__((no_sanitize("vptr"))) void SerialPorts::Write(uint16_t port, uint8_t value) {
   if (Uart* uart = UartFor(port)) uart->Write(static_cast<uint16_t>(port - uart->base()), value);
 }
 
@@ -113,6 +129,10 @@ void SerialPorts::Attach(int com, std::unique_ptr<SerialDevice> device) {
   Uart& port = uart(com);
   port.Connect(device.get());
   devices_.at(com - 1) = std::move(device);
+  pumpedCount_ = 0;
+  for (const auto& attached : devices_) {
+    if (attached && attached->Pumped()) pumped_[pumpedCount_++] = attached.get();
+  }
 }
 
 SerialDevice& SerialPorts::device(int com) {
@@ -120,10 +140,8 @@ SerialDevice& SerialPorts::device(int com) {
 }
 
 Uart* SerialPorts::UartFor(uint16_t port) {
-  for (auto& uart : uarts_) {
-    if (port >= uart->base() && port < uart->base() + kUartRegisterCount) return uart.get();
-  }
-  return nullptr;
+  const int index = ComIndexOf(port);
+  return index < 0 ? nullptr : uarts_[index].get();
 }
 
 }  // namespace pc

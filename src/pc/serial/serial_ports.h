@@ -55,6 +55,8 @@ class SerialPorts {
 
   // The devices bring in what came from outside and act on the time (machine thread).
   void Pump(double nowMs);
+  // Whether any attached device is Pumped() (if none, Pump does nothing).
+  bool AnyPumped() const { return pumpedCount_ > 0; }
   // The earliest time a device wants Pump.
   std::optional<double> NextDeadlineMs() const;
   // Lets what the program sent through the UART at `base` leave its device,
@@ -71,6 +73,9 @@ class SerialPorts {
   IoLoop ioLoop_;
   std::array<std::unique_ptr<SerialDevice>, kComPortCount> devices_;
   std::array<std::unique_ptr<Uart>, kComPortCount> uarts_;
+  // The attached devices that are Pumped(), the first `pumpedCount_`.
+  std::array<SerialDevice*, kComPortCount> pumped_{};
+  int pumpedCount_ = 0;
 };
 
 }  // namespace pc

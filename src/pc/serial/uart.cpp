@@ -53,7 +53,8 @@ void Uart::Connect(SerialDevice* device) {
   device_->LineSettingsChanged(settings);
 }
 
-uint8_t Uart::Read(uint16_t offset) {
+// As Write: every poll of the line and modem status comes through here.
+__attribute__((no_sanitize("vptr"))) uint8_t Uart::Read(uint16_t offset) {
   if (offset != kUartData) {
     std::lock_guard lock(mutex_);
     return ReadLocked(offset);
@@ -69,7 +70,7 @@ uint8_t Uart::Read(uint16_t offset) {
   return value;
 }
 
-uint8_t Uart::ReadLocked(uint16_t offset) {
+__attribute__((no_sanitize("vptr"))) uint8_t Uart::ReadLocked(uint16_t offset) {
   const bool dlab = (lcr_ & kLcrDivisorLatch) != 0;
   switch (offset) {
     case kUartData:
@@ -108,40 +109,63 @@ uint8_t Uart::ReadLocked(uint16_t offset) {
   }
 }
 
-void Uart::Write(uint16_t offset, uint8_t value) {
-  bool linesChanged = false;
-  bool settingsChanged = false;
-  std::optional<uint8_t> transmitted;
-  bool dtr, rts, freed;
-  LineSettings settings;
+// Every byte the program sends comes through here, so the device's calls skip
+// the sanitizer's check of its dynamic type (a hash looked up per call; the
+// address sanitizer still checks the device itself), and what takes a local's
+// address (the line settings, the log) is done apart, so that a byte sent
+// does not pay for a guarded stack frame.
+__attribute__((no_sanitize("vptr"))) void Uart::Write(uint16_t offset, uint8_t value) {
+  WriteEffects effects;
+  bool freed;
   {
     std::lock_guard lock(mutex_);
-    WriteLocked(offset, value, linesChanged, settingsChanged, transmitted);
-    dtr = (mcr_ & kMcrDtr) != 0;
-    rts = (mcr_ & kMcrRts) != 0;
-    settings = CurrentLineSettings();
+    effects = WriteLocked(offset, value);
     freed = TakeRoomFreedLocked();
-    if (transmitted && keepLog_) sentLog_.push_back(static_cast<char>(*transmitted));
+    if (effects.transmitted && keepLog_) LogSentLocked(*effects.transmitted);
   }
   // The device is told outside the lock: it may call the sink back at once.
   if (device_ == nullptr) return;
-  if (linesChanged) device_->ControlLinesChanged(dtr, rts);
-  if (settingsChanged) device_->LineSettingsChanged(settings);
-  if (transmitted) device_->TransmitByte(*transmitted);
+  if (effects.linesChanged || effects.settingsChanged) {
+    TellLineChanges(effects.linesChanged, effects.settingsChanged);
+  }
+  if (effects.transmitted) device_->TransmitByte(*effects.transmitted);
   TellRoomFreed(freed);
 }
 
-void Uart::WriteLocked(uint16_t offset, uint8_t value, bool& linesChanged, bool& settingsChanged,
-                       std::optional<uint8_t>& transmitted) {
+void Uart::LogSentLocked(uint8_t byte) {
+  sentLog_.push_back(static_cast<char>(byte));
+}
+
+// Only the program's writes change the control lines and the line settings,
+// on this thread, so they stand as the write left them.
+void Uart::TellLineChanges(bool linesChanged, bool settingsChanged) {
+  bool dtr, rts;
+  LineSettings settings;
+  {
+    std::lock_guard lock(mutex_);
+    dtr = (mcr_ & kMcrDtr) != 0;
+    rts = (mcr_ & kMcrRts) != 0;
+    settings = CurrentLineSettings();
+  }
+  if (linesChanged) device_->ControlLinesChanged(dtr, rts);
+  if (settingsChanged) device_->LineSettingsChanged(settings);
+}
+
+Uart::WriteEffects Uart::WriteLocked(uint16_t offset, uint8_t value) {
+  WriteEffects effects;
   const bool dlab = (lcr_ & kLcrDivisorLatch) != 0;
-  const LineSettings before = CurrentLineSettings();
+  // Only the line control and the divisor set the line: the data written
+  // byte by byte is not made to work the settings out twice each time.
+  const bool setsLine = offset == kUartLineControl ||
+                        (dlab && (offset == kUartData || offset == kUartInterruptEnable));
+  const LineSettings before = setsLine ? CurrentLineSettings() : LineSettings{};
   switch (offset) {
     case kUartData:
       if (dlab) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
       } else {
         // The byte leaves at once, so the holding register is empty again.
-        transmitted = value;
+        effects.transmitted = value;
         thrEmptyPending_ = true;
       }
       break;
@@ -160,7 +184,7 @@ void Uart::WriteLocked(uint16_t offset, uint8_t value, bool& linesChanged, bool&
     case kUartModemControl: {
       const uint8_t old = mcr_;
       mcr_ = value & kMcrWritable;
-      linesChanged = ((old ^ mcr_) & (kMcrDtr | kMcrRts)) != 0;
+      effects.linesChanged = ((old ^ mcr_) & (kMcrDtr | kMcrRts)) != 0;
       TakeHeldByteIntoBuffer();
       break;
     }
@@ -170,7 +194,8 @@ void Uart::WriteLocked(uint16_t offset, uint8_t value, bool& linesChanged, bool&
     default:  // IIR, LSR and MSR are read-only on the 8250
       break;
   }
-  settingsChanged = !(CurrentLineSettings() == before);
+  effects.settingsChanged = setsLine && !(CurrentLineSettings() == before);
+  return effects;
 }
 
 bool Uart::ReceiveInterruptOn() const {
@@ -263,7 +288,7 @@ bool Uart::TakeRoomFreedLocked() {
 }
 
 // Called outside the lock: the device may deliver at once.
-void Uart::TellRoomFreed(bool freed) {
+__attribute__((no_sanitize("vptr"))) void Uart::TellRoomFreed(bool freed) {
   if (freed && device_ != nullptr) device_->ReceiveRoomFreed();
 }
 

@@ -128,8 +128,15 @@ class Uart : public SerialSink {
   // Whether a device that found no room should hear that there is some now.
   bool TakeRoomFreedLocked();
   void TellRoomFreed(bool freed);
-  void WriteLocked(uint16_t offset, uint8_t value, bool& linesChanged, bool& settingsChanged,
-                   std::optional<uint8_t>& transmitted);
+  // What a register write leaves for the device to hear.
+  struct WriteEffects {
+    bool linesChanged = false;
+    bool settingsChanged = false;
+    std::optional<uint8_t> transmitted;
+  };
+  WriteEffects WriteLocked(uint16_t offset, uint8_t value);
+  [[gnu::noinline]] void LogSentLocked(uint8_t byte);
+  [[gnu::noinline]] void TellLineChanges(bool linesChanged, bool settingsChanged);
 
   const uint16_t base_;
   const int irq_;

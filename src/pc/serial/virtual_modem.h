@@ -40,6 +40,7 @@ class VirtualModem : public SerialDevice {
   void LineSettingsChanged(const LineSettings& settings) override;
   void ReceiveRoomFreed() override { Feed(); }
   void Pump(double nowMs) override;
+  bool Pumped() const override { return true; }
   std::optional<double> NextDeadlineMs() const override { return core_.NextDeadline(); }
   bool TalksToOutside() const override { return call_ != nullptr || dial_ != nullptr; }
   std::optional<std::string> ListenAddress() const override;

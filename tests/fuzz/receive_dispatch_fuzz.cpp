@@ -67,8 +67,22 @@ void StartGame() {
   PlayState.localColour = "R";
 }
 
+// A move, a take-back and a game transfer build on what came before them;
+// every other command does the same work whenever it comes: the link test
+// sends its text, a new game draws the whole screen, a give-up shows its
+// notice, a transmit error clears the message area. libFuzzer's mutations
+// insert runs of one byte, which made an input carry one of these out dozens
+// of times; an input is read up to the third of them.
+constexpr int kRepeatsRead = 2;
+
+bool BuildsOnThePast(int command) {
+  return command == kMoveMessage || command == kTakeBackMessage ||
+         command == kGameTransferMessage;
+}
+
 // What one input does: the bytes arrive as fast as the program makes room.
 void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
+  int repeats = 0;
   auto owned = std::make_unique<pc::ScriptedDevice>();
   pc::ScriptedDevice& other = *owned;
   pc.machine.serial().Attach(1, std::move(owned));
@@ -116,6 +130,7 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
     }
     const std::optional<int> command = PollLink();
     if (!command) continue;
+    if (!BuildsOnThePast(*command) && ++repeats > kRepeatsRead) break;
     // The give-up notice waits for a key.
     if (*command == kGiveUpMessage) {
       pc.host.Then([](pc::Machine& m) { m.PressKey(' ', 0x39); });

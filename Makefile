@@ -29,8 +29,8 @@ TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
                  build-essential dpkg-dev debhelper fakeroot lintian reuse
 # The benchmarks on top of the tests' packages: XBoard (the window is measured
 # against it, and against a bare SDL2 window built from bench/bare_window.c)
-# and the profilers their figures were found with.
-BENCH_PACKAGES := xboard linux-perf strace libx11-dev iproute2 valgrind
+# and the profilers and timers their figures were found with.
+BENCH_PACKAGES := xboard linux-perf strace libx11-dev iproute2 valgrind time
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test build build-tests setup-run setup-test bench-setup install uninstall clean

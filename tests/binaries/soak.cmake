@@ -6,6 +6,7 @@
 # fault relay. ctest runs a short seeded round on each of the three lines (side
 # by side): every action once and a few games, with stalls longer than any
 # timer of the byte wait would allow; bench/soak.sh runs it for as long as asked.
+
 # The fault relay, compiled once for the soak and for its own tests.
 add_library(soak_relay STATIC ${CMAKE_CURRENT_LIST_DIR}/../soak/fault_relay.cpp)
 target_compile_options(soak_relay PRIVATE ${PALACE_TEST_OPTIONS})

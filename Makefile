@@ -29,8 +29,8 @@ TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
                  build-essential dpkg-dev debhelper fakeroot lintian reuse
 # The benchmarks on top of the tests' packages: XBoard (the window is measured
 # against it, and against a bare SDL2 window built from bench/bare_window.c)
-# and the profilers their figures were found with.
-BENCH_PACKAGES := xboard linux-perf strace libx11-dev iproute2 valgrind
+# and the profilers and timers their figures were found with.
+BENCH_PACKAGES := xboard linux-perf strace libx11-dev iproute2 valgrind time
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test build build-tests setup-run setup-test bench-setup install uninstall clean
@@ -67,30 +67,38 @@ build-tests: setup-test
 run: build
 	$(BUILD)/bin/palace-rivers
 
-# Runs the tests of the build in $(1) with the processors shared out by the
-# "cpus" resource (tests/CMakeLists.txt): nproc tests at a time, and beside
-# them the few that spend their time waiting.
+# Runs the tests of the build in $(1) (ctest options $(2)) with the
+# processors shared out by the "cpus" resource (tests/CMakeLists.txt): nproc
+# tests at a time, and beside them the few that spend their time waiting.
 define run_tests
 cd $(1) && printf '{"version":{"major":1,"minor":0},"local":[{"cpus":[{"id":"0","slots":%s}]}]}\n' \
-  $$(nproc) >cpus.json && ctest --output-on-failure -j$$(( $$(nproc) + 3 )) --resource-spec-file cpus.json
+  $$(nproc) >cpus.json && ctest --output-on-failure -j$$(( $$(nproc) + 3 )) --resource-spec-file cpus.json $(2)
 endef
+# The test that builds the Debian package from source (the first build's).
+PACKAGE_TEST := debian_package_builds_lintian_clean
 
 # The sanitized build runs the first build's font and icon generators rather
 # than building its own, and leaves the benchmarks to the first build. It is
 # built while the first build's tests run, at the lowest priority: it takes
 # the processor time those tests leave (they wait on windows and on copies
 # playing over a line) and no more. Its output goes to its build.log, shown
-# when it fails.
+# when it fails. The package test, a third build of the game, runs the same
+# way beside the sanitized tests, which leave the most time (their soak and
+# window tests wait); its output follows theirs.
 test: build-tests
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
 	  -DPALACE_SANITIZE=ON -DPALACE_INSTALL_HEADLESS=ON -DPALACE_TOOLS_FROM=$(abspath $(BUILD))/bin \
 	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 	@nice -n 19 cmake --build $(ASAN_BUILD) >$(ASAN_BUILD)/build.log 2>&1 & build=$$!; \
 	echo "Building $(ASAN_BUILD) beside the tests of $(BUILD) ($(ASAN_BUILD)/build.log)"; \
-	($(call run_tests,$(BUILD))); tests=$$?; \
+	($(call run_tests,$(BUILD),-E '^$(PACKAGE_TEST)$$')); tests=$$?; \
 	wait $$build || { tail -n 60 $(ASAN_BUILD)/build.log; exit 1; }; \
 	echo "Built $(ASAN_BUILD)"; exit $$tests
-	$(call run_tests,$(ASAN_BUILD))
+	@cd $(BUILD) && nice -n 19 ctest --output-on-failure -R '^$(PACKAGE_TEST)$$' >package_test.log 2>&1 & \
+	package=$$!; echo "Running $(PACKAGE_TEST) beside the tests of $(ASAN_BUILD)"; \
+	($(call run_tests,$(ASAN_BUILD))); tests=$$?; \
+	wait $$package; package=$$?; cat $(BUILD)/package_test.log; \
+	[ $$tests -ne 0 ] && exit $$tests; exit $$package
 
 install:
 	[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=OFF

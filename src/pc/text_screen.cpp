@@ -184,18 +184,27 @@ void TextScreen::EraseBack() {
 // (graphics) reads as a blank, and a text-coloured cell that no longer shows
 // its character is read from the pixels when they show another one.
 std::string TextScreen::RowText(int row, int page) const {
+  return CellsText(row, 1, kColumns, page);
+}
+
+std::string TextScreen::CellsText(int row, int column, int count, int page) const {
   if (page < 0 || page >= static_cast<int>(shadow_.size()) || row < 1 || row > rows_) {
     throw PlatformError(kIllegalFunctionCall,
                         "no text row " + std::to_string(row) + " on page " + std::to_string(page));
   }
-  std::string text = shadow_[page][row - 1];
-  for (int column = 1; column <= kColumns; ++column) {
-    const uint8_t written = static_cast<uint8_t>(text[column - 1]);
-    if (CellShows(page, row, column, written)) continue;
-    if (!CellInTextColours(page, row, column)) {
-      text[column - 1] = kBlank;
-    } else if (const std::optional<char> shown = CellCharacter(page, row, column)) {
-      text[column - 1] = *shown;
+  if (column < 1 || count < 0 || count > kColumns - column + 1) {
+    throw PlatformError(
+        kIllegalFunctionCall,
+        "no " + std::to_string(count) + " text cells from column " + std::to_string(column));
+  }
+  std::string text = shadow_[page][row - 1].substr(column - 1, count);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t written = static_cast<uint8_t>(text[i]);
+    if (CellShows(page, row, column + i, written)) continue;
+    if (!CellInTextColours(page, row, column + i)) {
+      text[i] = kBlank;
+    } else if (const std::optional<char> shown = CellCharacter(page, row, column + i)) {
+      text[i] = *shown;
     }
   }
   return text;

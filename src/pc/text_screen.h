@@ -56,6 +56,8 @@ class TextScreen : private GraphicsObserver {
   // read back from the pixels where graphics have changed a cell since; a
   // cell of graphics reads as a blank.
   std::string RowText(int row, int page = 0) const;
+  // The same of `count` cells of the row from `column` on.
+  std::string CellsText(int row, int column, int count, int page = 0) const;
   // PCOPY's text half.
   void CopyPage(int from, int to);
 

@@ -244,6 +244,22 @@ TEST(TextPages, EachHerculesPageHasItsShadow) {
   EXPECT_EQ(ErrorNumberOf([&] { vga.text.RowText(31); }), 5);
 }
 
+// A span of a row reads as the row does, graphics over a letter included;
+// a span off the row is refused as a row off the grid is.
+TEST(TextRead, ASpanOfCellsReadsAsItsRowDoes) {
+  Screen screen(12);
+  screen.text.Locate(5, 64);
+  screen.text.Print("Check!", false);
+  screen.video.FilledBox(520, 64, 527, 79, 4);  // graphics over column 66
+  EXPECT_EQ(screen.text.CellsText(5, 64, 6), "Ch ck!");
+  EXPECT_EQ(screen.text.CellsText(5, 64, 6), screen.text.RowText(5).substr(63, 6));
+  EXPECT_EQ(screen.text.CellsText(5, 80, 1), " ");
+  EXPECT_EQ(screen.text.CellsText(5, 1, 80), screen.text.RowText(5));
+  EXPECT_EQ(ErrorNumberOf([&] { screen.text.CellsText(5, 75, 7); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { screen.text.CellsText(5, 0, 1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([&] { screen.text.CellsText(31, 1, 1); }), 5);
+}
+
 TEST(CodePage437, FrameCharacters) {
   const std::string frame = "\xDA\xC4\xBF\xB3\xC0\xD9";
   EXPECT_EQ(pc::Cp437ToUtf8(frame), "┌─┐│└┘");

@@ -91,8 +91,9 @@ bool RuleAllows(char piece, int ff, int fr, int tf, int tr) {
   }
 }
 
+// Horses, chariots, cannons and soldiers of either side.
 bool IsAttacker(char code) {
-  return std::string_view("DEFGdefg").find(code) != std::string_view::npos;
+  return (code >= 'D' && code <= 'G') || (code >= 'd' && code <= 'g');
 }
 
 bool IsLegal(Effects& e, char piece, int ff, int fr, int tf, int tr);

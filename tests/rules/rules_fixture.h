@@ -70,7 +70,7 @@ class RulesTest : public ::testing::Test {
   }
 
   // The six cells of the "Check!" notice.
-  std::string CheckCells() { return pc_.machine.text().RowText(5).substr(63, 6); }
+  std::string CheckCells() { return pc_.machine.text().CellsText(5, 64, 6); }
   std::string TextRow(int row) { return pc_.machine.text().RowText(row); }
   // The colour at the centre of a board point.
   static int PointColour(int file, int rank) {

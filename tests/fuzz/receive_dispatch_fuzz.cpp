@@ -67,17 +67,17 @@ void StartGame() {
   PlayState.localColour = "R";
 }
 
-// A move, a take-back and a game transfer build on what came before them;
-// every other command does the same work whenever it comes: the link test
-// sends its text, a new game draws the whole screen, a give-up shows its
-// notice, a transmit error clears the message area. libFuzzer's mutations
-// insert runs of one byte, which made an input carry one of these out dozens
-// of times; an input is read up to the third of them.
+// A move and a take-back build on what came before them; every other
+// command does the same work whenever it comes: a game transfer replaces the
+// game and draws the whole screen, as a new game does, the link test sends
+// its text, a give-up shows its notice, a transmit error clears the message
+// area. libFuzzer's mutations insert runs of one byte, which made an input
+// carry one of these out dozens of times; an input is read up to the third
+// of them.
 constexpr int kRepeatsRead = 2;
 
 bool BuildsOnThePast(int command) {
-  return command == kMoveMessage || command == kTakeBackMessage ||
-         command == kGameTransferMessage;
+  return command == kMoveMessage || command == kTakeBackMessage;
 }
 
 // What one input does: the bytes arrive as fast as the program makes room.

@@ -54,6 +54,9 @@ class DosFiles {
   // fails with error 61, as on a full disk. Nothing: the host's disk decides.
   void SetFreeSpace(std::optional<std::uintmax_t> bytes) { freeBytes_ = bytes; }
 
+  // How many numbers have a file open.
+  std::size_t OpenCount() const { return open_.size(); }
+
   // True when `name` is a name DOS accepts (8.3 of allowed characters).
   static bool IsValidDosName(std::string_view name);
 

@@ -362,19 +362,24 @@ namespace {
 // `count` black pages of `size` pixels, each made in place: copying one blank
 // page into the others moves the bytes by memmove, which AddressSanitizer
 // does one byte at a time (a new machine per run sets a mode or two).
-std::vector<std::vector<uint8_t>> BlankPages(int count, std::size_t size) {
-  std::vector<std::vector<uint8_t>> pages;
-  pages.reserve(static_cast<std::size_t>(count));
-  for (int page = 0; page < count; ++page) pages.emplace_back(size, uint8_t{0});
-  return pages;
+// The pixels of the largest page of any mode (VGA's): the first page is made
+// that large once, so that a mode set clears it where it is rather than
+// taking new memory.
+constexpr std::size_t kLargestPage = std::size_t{640} * 480;
+
+// `pages` as `count` blank pages of `size` pixels, each keeping the memory it
+// has.
+void BlankPages(std::vector<std::vector<uint8_t>>& pages, int count, std::size_t size) {
+  pages.resize(static_cast<std::size_t>(count));
+  for (std::vector<uint8_t>& page : pages) page.assign(size, uint8_t{0});
 }
 
 }  // namespace
 
-Video::Video(bool hasVga, bool hasHercules)
-    : hasVga_(hasVga),
-      hasHercules_(hasHercules),
-      pages_(BlankPages(1, static_cast<size_t>(width_) * height_)) {}
+Video::Video(bool hasVga, bool hasHercules) : hasVga_(hasVga), hasHercules_(hasHercules) {
+  pages_.emplace_back().reserve(kLargestPage);
+  BlankPages(pages_, 1, static_cast<size_t>(width_) * height_);
+}
 
 void Video::SetMode(int mode) {
   int width = 0;
@@ -402,7 +407,7 @@ void Video::SetMode(int mode) {
   mode_ = mode;
   width_ = width;
   height_ = height;
-  pages_ = BlankPages(pages, static_cast<size_t>(width) * height);
+  BlankPages(pages_, pages, static_cast<size_t>(width) * height);
   changedAreas_ = ChangedAreas{};
   Changed(Screen(), true);
 }
@@ -453,6 +458,20 @@ int Video::Point(int x, int y) const {
 void Video::Line(int x1, int y1, int x2, int y2, int colour) {
   for (const int coordinate : {x1, y1, x2, y2}) CheckCoordinate(coordinate);
   const uint8_t stored = StoredColour(mode_, colour);
+  // A line along a row or a column (the board's grid) is its clipped run of
+  // pixels, filled at once: the walk below would give the same pixels.
+  if (y1 == y2 || x1 == x2) {
+    const PixelRect run = Intersection(Spanning(x1, y1, x2, y2), Screen());
+    if (!run.empty()) {
+      uint8_t* const first = Row(run.top) + run.left;
+      for (int row = 0; row < run.height(); ++row) {
+        uint8_t* const out = first + static_cast<size_t>(row) * width_;
+        std::fill(out, out + run.width(), stored);
+      }
+    }
+    Changed(Spanning(x1, y1, x2, y2), true);
+    return;
+  }
   // Bresenham over 64-bit error terms, so that far-off end points cannot
   // overflow; each pixel is clipped on its own.
   int64_t x = x1;
@@ -536,39 +555,57 @@ void Video::Paint(int x, int y, int fill, int border) {
     uint8_t* marks = rowMarks(sy);
     const OpenPixels open(row, marks, borderColour);
     if (!open.At(sx)) continue;
+    // The span reaches out eight pixels at a time; in the eight that holds
+    // its end, the closed pixel nearest the span ends it.
     int left = sx;
-    while (left >= 8 && open.EightFrom(left - 8) == kByteHighBits) left -= 8;
+    while (left >= 8) {
+      const uint64_t closed = ~open.EightFrom(left - 8) & kByteHighBits;
+      if (closed == 0) {
+        left -= 8;
+        continue;
+      }
+      left -= 7 - ((63 - std::countl_zero(closed)) >> 3);
+      break;
+    }
     while (left > 0 && open.At(left - 1)) --left;
     int right = sx;
-    while (right + 8 < width_ && open.EightFrom(right + 1) == kByteHighBits) right += 8;
+    while (right + 8 < width_) {
+      const uint64_t closed = ~open.EightFrom(right + 1) & kByteHighBits;
+      if (closed == 0) {
+        right += 8;
+        continue;
+      }
+      right += std::countr_zero(closed) >> 3;
+      break;
+    }
     while (right < width_ - 1 && open.At(right + 1)) ++right;
     std::fill(row + left, row + right + 1, fillColour);
     MarkSpan(marks, left, right);
     painted.Include(PixelRect{left, sy, right + 1, sy + 1});
-    // One seed for each run of open pixels above and below the span, eight
-    // pixels at a time where they are all open or all closed.
+    // One seed for each run of open pixels above and below the span, from
+    // left to right: an open pixel whose left neighbour is closed (or is the
+    // span's first) starts one. Eight pixels at a time, the last few of the
+    // span too where eight can be read within the row.
     for (const int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= height_) continue;
       const OpenPixels next(pixels.data() + at(0, ny), rowMarks(ny), borderColour);
-      bool inRun = false;
-      int px = left;
-      for (; px + 8 <= right + 1; px += 8) {
-        const uint64_t eight = next.EightFrom(px);
-        if (eight == 0 || eight == kByteHighBits) {
-          if (eight != 0 && !inRun) pending.emplace_back(px, ny);
-          inRun = eight != 0;
-          continue;
+      uint64_t before = 0;  // the high bit set when the pixel before is open
+      for (int px = left; px <= right; px += 8) {
+        const int count = std::min(8, right + 1 - px);
+        uint64_t eight = 0;
+        if (px + 8 <= width_) {
+          eight = next.EightFrom(px);
+          if (count < 8) eight &= (uint64_t{1} << (8 * count)) - 1;
+        } else {
+          for (int i = 0; i < count; ++i) {
+            if (next.At(px + i)) eight |= uint64_t{0x80} << (8 * i);
+          }
         }
-        for (int i = 0; i < 8; ++i) {
-          const bool isOpen = ((eight >> (8 * i + 7)) & 1) != 0;
-          if (isOpen && !inRun) pending.emplace_back(px + i, ny);
-          inRun = isOpen;
+        for (uint64_t starts = eight & ~((eight << 8) | before); starts != 0;
+             starts &= starts - 1) {
+          pending.emplace_back(px + (std::countr_zero(starts) >> 3), ny);
         }
-      }
-      for (; px <= right; ++px) {
-        const bool isOpen = next.At(px);
-        if (isOpen && !inRun) pending.emplace_back(px, ny);
-        inRun = isOpen;
+        before = eight >> 56;
       }
     }
   }

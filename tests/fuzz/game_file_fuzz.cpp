@@ -3,10 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Fuzz target for game files, in-process (game_file_checks.h says what holds).
-// Every input goes through the reader, then through the L and S commands
-// themselves on a machine put back between inputs (fuzz_machine.h): the
-// bytes as a file in the current folder are loaded, any notice is answered
-// with a key, and the game is saved to the proposed name. The machine shows
+// Every input goes through the reader, then through the L command itself on a
+// machine put back between inputs (fuzz_machine.h): the bytes as a file in
+// the current folder are loaded and any notice is answered with a key. After
+// a load the game is saved with S to the proposed name and the file checked.
+// After a refusal (four inputs in five) the game must be the one before it,
+// with no file left open: S would save the empty game every time, which an
+// accepted file of no moves takes through S as well. The machine shows
 // the Hercules card's two pages, on which the dialog keeps the board by a
 // page copy, as the program does on such a card: in mode 12 each notice and
 // each save would cost a full redraw. game_file_program_fuzz runs the same
@@ -21,6 +24,8 @@
 #include "fuzz/game_file_checks.h"
 #include "pc/program_stop.h"
 #include "play/game_file_dialog.h"
+#include "rules/board.h"
+#include "rules/history.h"
 
 namespace {
 
@@ -34,25 +39,45 @@ void Type(testing_support::TestHost& host, std::string_view keys) {
   }
 }
 
+// The game as the load found it.
+struct Game {
+  BoardGrid board;
+  int nextMoveIndex;
+  int movesPlayed;
+  int takeBackFloor;
+  MoveRecord firstSlot;
+  bool operator==(const Game&) const = default;
+};
+
+Game CurrentGame() {
+  return Game{Board, NextMoveIndex, MovesPlayed, TakeBackFloor, MoveList[1]};
+}
+
 void CheckCommands(std::span<const uint8_t> bytes, const GameFileContents& contents) {
   const std::filesystem::path& folder = fuzz_support::GameFolder(bytes);
   static fuzz_support::FuzzMachine machine(folder, kHerculesMode);
   testing_support::InstalledMachine& pc = machine.Restart();
+  const bool accepted = contents.problem == GameFileProblem::None;
+  const Game before = CurrentGame();
   try {
     // The name, then a key for the notice a refusal shows.
     Type(pc.host, "GAME.SGF\r ");
     LoadGame();
     pc.host.Forget();
-    // The proposed name.
-    Type(pc.host, "\r");
-    SaveGame();
+    if (pc.machine.files().OpenCount() != 0) __builtin_trap();
+    if (!accepted && CurrentGame() != before) __builtin_trap();
+    if (accepted) {
+      // The proposed name.
+      Type(pc.host, "\r");
+      SaveGame();
+    }
   } catch (const pc::PowerOff&) {
     __builtin_trap();
   }
   // What the input allocated goes with it (libFuzzer runs an input that ends
   // with more allocations than releases again under the leak checker).
   pc.host.Forget();
-  fuzz_support::CheckSaved(folder, contents);
+  if (accepted) fuzz_support::CheckSaved(folder, contents);
 }
 
 }  // namespace

@@ -67,21 +67,28 @@ void StartGame() {
   PlayState.localColour = "R";
 }
 
-// A move and a take-back build on what came before them; every other
+// How much of an input is read. libFuzzer's mutations insert runs of one
+// byte, which made an input carry one command out hundreds or thousands of
+// times. A move builds on what came before it and is read without limit. A
+// take-back undoes whichever move is last, by the same code each time: runs
+// of them thousands long, walking a transferred game back, took most of the
+// fuzzer's time, so an input is read up to its seventeenth. Every other
 // command does the same work whenever it comes: a game transfer replaces the
 // game and draws the whole screen, as a new game does, the link test sends
 // its text, a give-up shows its notice, a transmit error clears the message
-// area. libFuzzer's mutations insert runs of one byte, which made an input
-// carry one of these out dozens of times; an input is read up to the third
-// of them.
+// area; an input is read up to the third of them.
+constexpr int kTakeBacksRead = 16;
 constexpr int kRepeatsRead = 2;
 
-bool BuildsOnThePast(int command) {
-  return command == kMoveMessage || command == kTakeBackMessage;
+bool ReadOn(int command, int& takeBacks, int& repeats) {
+  if (command == kMoveMessage) return true;
+  if (command == kTakeBackMessage) return ++takeBacks <= kTakeBacksRead;
+  return ++repeats <= kRepeatsRead;
 }
 
 // What one input does: the bytes arrive as fast as the program makes room.
 void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
+  int takeBacks = 0;
   int repeats = 0;
   auto owned = std::make_unique<pc::ScriptedDevice>();
   pc::ScriptedDevice& other = *owned;
@@ -130,7 +137,7 @@ void Run(testing_support::InstalledMachine& pc, const std::string& bytes) {
     }
     const std::optional<int> command = PollLink();
     if (!command) continue;
-    if (!BuildsOnThePast(*command) && ++repeats > kRepeatsRead) break;
+    if (!ReadOn(*command, takeBacks, repeats)) break;
     // The give-up notice waits for a key.
     if (*command == kGiveUpMessage) {
       pc.host.Then([](pc::Machine& m) { m.PressKey(' ', 0x39); });

@@ -142,6 +142,16 @@ TEST(VideoLine, IsClippedAtTheScreenEdges) {
   EXPECT_EQ(CountColour(video, 6), 11);
   video.Line(-32768, 7, 32767, 7, 2);  // BASIC's widest coordinates
   EXPECT_EQ(CountColour(video, 2), 640);
+  video.Line(20, 600, 20, -40, 5);  // a column, both ends off the screen
+  EXPECT_EQ(CountColour(video, 5), 480);
+  EXPECT_EQ(video.Point(20, 0), 5);
+  EXPECT_EQ(video.Point(20, 479), 5);
+  // Rows and columns wholly off the screen draw nothing.
+  video.Line(-5, 0, -5, 479, 9);
+  video.Line(0, 480, 639, 480, 9);
+  video.Line(700, 3, 640, 3, 9);
+  video.Line(3, -1, 3, -30, 9);
+  EXPECT_EQ(CountColour(video, 9), 0);
   // Beyond 16 bits BASIC overflows rather than walking a line of billions.
   for (const int far : {-32769, 32768, 2000000000}) {
     try {

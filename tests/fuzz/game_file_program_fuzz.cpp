@@ -2,8 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Fuzz target for game files through the whole program, for one input in
-// eight (by its length, so that a finding replays): the bytes as a file in
+// Fuzz target for game files through the whole program, for one accepted
+// file in eight and one refused file in thirty-two (by the reader's verdict
+// and the input's length, so that a finding replays): the bytes as a file in
 // the current folder are loaded with L and the game saved with S, through the
 // main loop's keys, and the program ends normally (game_file_checks.h says
 // what else holds). game_file_fuzz drives the same two commands in-process for
@@ -46,7 +47,9 @@ void CheckProgram(std::span<const uint8_t> bytes, const GameFileContents& conten
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   const GameFileContents contents = fuzz_support::CheckReader(bytes);
-  constexpr std::size_t kProgramEvery = 8;
-  if (size % kProgramEvery == 0) CheckProgram(bytes, contents);
+  // A refused file takes the main loop through the same notice and redraw
+  // whatever its bytes; an accepted one leaves a game of its own on the board.
+  const std::size_t every = contents.problem == GameFileProblem::None ? 8 : 32;
+  if (size % every == 0) CheckProgram(bytes, contents);
   return 0;
 }

@@ -359,16 +359,15 @@ void PixelRect::Include(const PixelRect& other) {
 
 namespace {
 
-// `count` black pages of `size` pixels, each made in place: copying one blank
-// page into the others moves the bytes by memmove, which AddressSanitizer
-// does one byte at a time (a new machine per run sets a mode or two).
 // The pixels of the largest page of any mode (VGA's): the first page is made
 // that large once, so that a mode set clears it where it is rather than
-// taking new memory.
+// taking new memory (under AddressSanitizer every new page is a fresh
+// mapping, and a new machine per run sets a mode or two).
 constexpr std::size_t kLargestPage = std::size_t{640} * 480;
 
-// `pages` as `count` blank pages of `size` pixels, each keeping the memory it
-// has.
+// `pages` as `count` black pages of `size` pixels, each cleared in place
+// (copying one blank page into the others would move the bytes by memmove,
+// which AddressSanitizer does one byte at a time).
 void BlankPages(std::vector<std::vector<uint8_t>>& pages, int count, std::size_t size) {
   pages.resize(static_cast<std::size_t>(count));
   for (std::vector<uint8_t>& page : pages) page.assign(size, uint8_t{0});

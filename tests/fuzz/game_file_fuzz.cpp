@@ -65,11 +65,12 @@ void CheckCommands(std::span<const uint8_t> bytes, const GameFileContents& conte
     LoadGame();
     pc.host.Forget();
     if (pc.machine.files().OpenCount() != 0) __builtin_trap();
-    if (!accepted && CurrentGame() != before) __builtin_trap();
     if (accepted) {
       // The proposed name.
       Type(pc.host, "\r");
       SaveGame();
+    } else if (CurrentGame() != before) {
+      __builtin_trap();
     }
   } catch (const pc::PowerOff&) {
     __builtin_trap();

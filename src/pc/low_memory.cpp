@@ -4,6 +4,8 @@
 
 #include "pc/low_memory.h"
 
+#include "pc/serial/serial_ports.h"
+
 namespace pc {
 
 namespace {
@@ -26,8 +28,7 @@ LowMemory::LowMemory() {
   PokeWord(kCtrlBreakVector, kDosBreakOffset);
   PokeWord(kCtrlBreakVector + 2, kDosBreakSegment);
 
-  constexpr uint16_t kComBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  for (uint16_t i = 0; i < 4; ++i)
+  for (uint16_t i = 0; i < kComPortCount; ++i)
     PokeWord(static_cast<uint16_t>(kComBaseAddresses + 2 * i), kComBases[i]);
 
   // The type-ahead buffer: 16 slots from 40:001E to 40:003D, empty.

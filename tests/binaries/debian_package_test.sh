@@ -35,8 +35,8 @@ cp -r "$tree/packaging/debian" "$tree/debian"
 
 # noopt: the compiler's optimisation changes nothing this test looks at but
 # its time (lintian tells the fortified functions it then misses as
-# information, not as a warning); nor does the unity build (the suite's own
-# builds compile every file on its own), which halves it again.
+# information, not as a warning); nor does the unity build (the sanitized
+# build compiles every file on its own), which halves it again.
 (cd "$tree" && DEB_BUILD_OPTIONS="nocheck noopt parallel=$(nproc)" PALACE_UNITY_BUILD=ON \
   dpkg-buildpackage -b -us -uc -Pnocheck) >"$work/build.log" 2>&1 ||
   fail "dpkg-buildpackage: $(tail -n 40 "$work/build.log")"

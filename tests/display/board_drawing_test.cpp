@@ -12,9 +12,6 @@
 namespace display_test {
 namespace {
 
-constexpr int kBlue = 1;
-constexpr int kGrey = 7;
-
 class BoardDrawingTest : public ScreenTest {
  protected:
   void SetUp() override {

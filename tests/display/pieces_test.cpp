@@ -20,12 +20,6 @@
 namespace display_test {
 namespace {
 
-constexpr int kBlue = 1;
-constexpr int kGreen = 2;
-constexpr int kRed = 4;
-constexpr int kGrey = 7;
-constexpr int kWhite = 15;
-
 struct PieceName {
   PieceCode code;
   const char* name;

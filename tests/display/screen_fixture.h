@@ -24,6 +24,13 @@
 
 namespace display_test {
 
+// The palette's colours the drawings are checked for.
+inline constexpr int kBlue = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kRed = 4;
+inline constexpr int kGrey = 7;
+inline constexpr int kWhite = 15;
+
 // The piece pictures made by the build.
 inline std::filesystem::path PictureFolder() {
   return PALACE_BIN_DIR;

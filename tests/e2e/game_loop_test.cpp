@@ -24,8 +24,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kBeepHz = 440;
-
 using GameLoopTest = GameRunTest;
 
 TEST_F(GameLoopTest, ShortGameByKeys) {

@@ -24,6 +24,9 @@
 
 namespace e2e {
 
+// The game's beep.
+inline constexpr int kBeepHz = 440;
+
 // Builds a script that walks the cursor with the arrow keys, as a player
 // would, keeping track of where the cursor stands.
 class ScriptBuilder {

@@ -20,8 +20,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kBeepHz = 440;
-
 // The pointer as the screenshot draws it, hot spot at the top left: 'X'
 // black, 'o' white.
 constexpr const char* kPointer[] = {

@@ -831,8 +831,6 @@ TEST_F(TwoMachinesTest, AMoveBeforeTheCallIsThisSidesAlone) {
   EXPECT_EQ(Panel(Rows(Red("board.txt")), 1), "Green's Turn    ") << board;
 }
 
-}  // namespace
-
 // Waits with a call up always end: two copies on the cable let time pass in
 // 200 script waits of different lengths each, while the link test's text
 // (with its pause of three seconds) crosses between them. A wait that stops
@@ -858,3 +856,5 @@ TEST_F(TwoMachinesTest, TwoHundredWaitsWithACallUpAllEnd) {
   EXPECT_TRUE(fs::exists(Red("red_done.txt")));
   EXPECT_TRUE(fs::exists(Green("green_done.txt")));
 }
+
+}  // namespace

@@ -98,8 +98,8 @@ TEST(LiveScriptTest, ALineLongerThanAnyScriptLineIsRefusedNotKept) {
   EXPECT_THROW(TakeAll(feed), ScriptError);
 }
 
-// Echoes keys until Esc, then ends with status 7.
-int EchoUntilEsc() {
+// Waits for keys and echoes them until Esc, then ends with status 7.
+int WaitAndEchoUntilEsc() {
   pc::Screen(12);
   while (true) {
     const std::string key = pc::WaitKey();
@@ -127,7 +127,7 @@ class LiveRunTest : public ::testing::Test {
     LiveScript feed(pipe.reading());
     options_.feed = &feed;
     std::thread writer([&] { write(pipe); });
-    RunResult result = RunHeadless(script, options_, EchoUntilEsc);
+    RunResult result = RunHeadless(script, options_, WaitAndEchoUntilEsc);
     writer.join();
     return result;
   }

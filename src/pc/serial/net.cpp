@@ -79,21 +79,6 @@ int BoundSocket(const sockaddr_storage& address, socklen_t length) {
   return descriptor;
 }
 
-// The address a socket is bound to, for binding it again.
-struct BoundAddress {
-  sockaddr_storage storage{};
-  socklen_t length = 0;
-};
-
-BoundAddress BoundAddressOf(int descriptor) {
-  BoundAddress bound;
-  bound.length = sizeof bound.storage;
-  if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound.storage), &bound.length) != 0) {
-    bound.length = 0;
-  }
-  return bound;
-}
-
 // One call in progress: the addresses left to try, on the I/O thread.
 struct DialState : std::enable_shared_from_this<DialState> {
   IoLoop& loop;
@@ -227,6 +212,20 @@ namespace pc {
 
 // The socket and its state, on the I/O thread.
 struct Listener::Line {
+  // The address a socket is bound to, for binding it again.
+  struct BoundAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+  };
+  static BoundAddress BoundAddressOf(int descriptor) {
+    BoundAddress bound;
+    bound.length = sizeof bound.storage;
+    if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound.storage), &bound.length) != 0) {
+      bound.length = 0;
+    }
+    return bound;
+  }
+
   int descriptor = -1;
   BoundAddress bound;
   std::string address;  // as text, for messages
@@ -277,7 +276,7 @@ struct Listener::Line {
 Listener::Listener(IoLoop& loop, int boundDescriptor, std::function<void(int descriptor)> accepted)
     : loop_(loop), line_(std::make_shared<Line>()), address_(LocalAddressText(boundDescriptor)) {
   line_->descriptor = boundDescriptor;
-  line_->bound = BoundAddressOf(boundDescriptor);
+  line_->bound = Line::BoundAddressOf(boundDescriptor);
   line_->address = address_;
   line_->accepted = std::move(accepted);
 }

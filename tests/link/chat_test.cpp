@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr char kBs = 8;
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
 const std::string kBlankRow(16, ' ');
@@ -230,7 +229,7 @@ TEST_F(ChatTest, AMoveWhoseRestIsLateIsAppliedAndTheKeysTypedMeanwhileStayChats)
     host().AdvanceMs(5000);
     m.PressKey('y', 0);
   });
-  Then([this](pc::Machine&) {
+  Then([](pc::Machine&) {
     EXPECT_EQ(Board[1][10], 'E') << "nothing applied before it is whole";
   });
   Arrive("jah ");

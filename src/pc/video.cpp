@@ -461,14 +461,24 @@ void Video::Line(int x1, int y1, int x2, int y2, int colour) {
   // pixels, filled at once: the walk below would give the same pixels.
   if (y1 == y2 || x1 == x2) {
     const PixelRect run = Intersection(Spanning(x1, y1, x2, y2), Screen());
-    if (!run.empty()) {
-      uint8_t* const first = Row(run.top) + run.left;
-      for (int row = 0; row < run.height(); ++row) {
-        uint8_t* const out = first + static_cast<size_t>(row) * width_;
-        std::fill(out, out + run.width(), stored);
-      }
+    if (run.empty()) return;
+    bool repainted = false;
+    uint8_t* const first = Row(run.top) + run.left;
+    for (int row = 0; row < run.height(); ++row) {
+      uint8_t* const out = first + static_cast<size_t>(row) * width_;
+      uint8_t* const end = out + run.width();
+      if (std::find_if(out, end, [stored](uint8_t pixel) { return pixel != stored; }) == end) continue;
+      std::fill(out, end, stored);
+      repainted = true;
     }
-    Changed(Spanning(x1, y1, x2, y2), true);
+    // Drawn again over itself (the cursor's box where it stands, a key held
+    // at the board's edge), a line changes no pixel and makes no new frame;
+    // the text cells under it still count as drawn over.
+    if (repainted) {
+      Changed(run, true);
+    } else if (observer_ != nullptr) {
+      observer_->GraphicsDrawn(run);
+    }
     return;
   }
   // Bresenham over 64-bit error terms, so that far-off end points cannot

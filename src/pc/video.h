@@ -36,9 +36,9 @@ struct PixelRect {
 // the two of them all whose union adds the fewest pixels become one.
 void AddChangedArea(std::span<PixelRect> areas, const PixelRect& area);
 
-// Told of every graphics primitive that changed pixels of page 0, with the
-// rectangle that holds them all (the text grid's own glyphs and scrolling
-// are not graphics).
+// Told of every graphics primitive drawn on page 0, with the rectangle that
+// holds its pixels, whether or not they changed (the text grid's own glyphs
+// and scrolling are not graphics).
 class GraphicsObserver {
  public:
   virtual void GraphicsDrawn(const PixelRect& area) = 0;

@@ -557,6 +557,38 @@ TEST(VideoChangedArea, HoldsWhatEachPrimitiveTouched) {
   }
 }
 
+// The cursor's box drawn again where it stands: no pixel and no frame
+// changes, but the text under it still counts as drawn over. A line that
+// changes one pixel of its run counts as changed along all of it.
+TEST(VideoChangedArea, ALineDrawnAgainOverItselfChangesNoFrame) {
+  struct Seen : pc::GraphicsObserver {
+    std::vector<pc::PixelRect> areas;
+    void GraphicsDrawn(const pc::PixelRect& area) override { areas.push_back(area); }
+  } seen;
+  pc::Video video = InMode(12);
+  video.SetGraphicsObserver(&seen);
+  video.Box(10, 10, 20, 30, 15);
+  video.TakeChangedAreas();
+  uint64_t frame = video.frameCounter();
+  const std::vector<uint8_t> before = video.pixels();
+  seen.areas.clear();
+
+  video.Box(10, 10, 20, 30, 15);
+  EXPECT_EQ(video.frameCounter(), frame);
+  EXPECT_EQ(video.TakeChangedArea(), pc::PixelRect{});
+  EXPECT_EQ(video.pixels(), before);
+  EXPECT_EQ(seen.areas, (std::vector<pc::PixelRect>{
+                            {10, 10, 21, 11}, {20, 10, 21, 31}, {10, 30, 21, 31}, {10, 10, 11, 31}}));
+
+  video.PSet(20, 25, 1);
+  video.TakeChangedAreas();
+  frame = video.frameCounter();
+  video.Line(20, 10, 20, 30, 15);
+  EXPECT_GT(video.frameCounter(), frame);
+  EXPECT_EQ(video.TakeChangedArea(), (pc::PixelRect{20, 10, 21, 31}));
+  EXPECT_EQ(video.pixels(), before);
+}
+
 TEST(VideoScroll, MovesRowsUpAndBlanksTheFreedOnes) {
   pc::Video video = InMode(12);
   for (int y = 0; y < 480; ++y) video.PSet(5, y, y % 15 + 1);

@@ -78,9 +78,8 @@ endef
 PACKAGE_TEST := debian_package_builds_lintian_clean
 
 # The sanitized build compiles every file on its own (the first compiles them
-# in batches), so that a file that builds only for what another in its batch
-# includes is found: under clang, with precompiled headers, batches would save
-# it only a tenth. It runs the first build's font and icon generators rather
+# in batches; cmake/sanitize.cmake says why): under clang, with precompiled
+# headers, batches would save it only a tenth. It runs the first build's font and icon generators rather
 # than building its own, and leaves the benchmarks to the first build. It is
 # built while the first build's tests run, at the lowest priority: it takes
 # the processor time those tests leave (they wait on windows and on copies
@@ -90,7 +89,7 @@ PACKAGE_TEST := debian_package_builds_lintian_clean
 # window tests wait); its output follows theirs.
 test: build-tests
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_UNITY_BUILD=OFF -DPALACE_SANITIZE=ON -DPALACE_INSTALL_HEADLESS=ON \
+	  -DPALACE_SANITIZE=ON -DPALACE_INSTALL_HEADLESS=ON \
 	  -DPALACE_TOOLS_FROM=$(abspath $(BUILD))/bin -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 	@nice -n 19 cmake --build $(ASAN_BUILD) >$(ASAN_BUILD)/build.log 2>&1 & build=$$!; \
 	echo "Building $(ASAN_BUILD) beside the tests of $(BUILD) ($(ASAN_BUILD)/build.log)"; \

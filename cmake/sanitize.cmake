@@ -13,6 +13,12 @@ if(PALACE_SANITIZE)
   set(_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${_sanitizers})
   add_link_options(${_sanitizers})
+  # Every file compiles on its own, never in a batch of the unity build: a
+  # file that builds only for what another in its batch includes is found,
+  # and the coverage's ignore list below, which names source files, is not
+  # hidden behind a batch's one file (the fuzzers would then trace the whole
+  # virtual PC, at a third of their speed).
+  set(CMAKE_UNITY_BUILD OFF)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # A report names files and lines, which is all a sanitizer reads of the
     # debug information: the full one would cost a fifth of the build.

@@ -79,14 +79,14 @@ PACKAGE_TEST := debian_package_builds_lintian_clean
 
 # The sanitized build compiles every file on its own (the first compiles them
 # in batches; cmake/sanitize.cmake says why): under clang, with precompiled
-# headers, batches would save it only a tenth. It runs the first build's font and icon generators rather
-# than building its own, and leaves the benchmarks to the first build. It is
-# built while the first build's tests run, at the lowest priority: it takes
-# the processor time those tests leave (they wait on windows and on copies
-# playing over a line) and no more. Its output goes to its build.log, shown
-# when it fails. The package test, a third build of the game, runs the same
-# way beside the sanitized tests, which leave the most time (their soak and
-# window tests wait); its output follows theirs.
+# headers, batches would save it only a tenth. It runs the first build's font
+# and icon generators rather than building its own, and leaves the benchmarks
+# to the first build. It is built while the first build's tests run, at the
+# lowest priority: it takes the processor time those tests leave (they wait on
+# windows and on copies playing over a line) and no more. Its output goes to
+# its build.log, shown when it fails. The package test, a third build of the
+# game, runs the same way beside the sanitized tests, which leave the most time
+# (their soak and window tests wait); its output follows theirs.
 test: build-tests
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ \
 	  -DPALACE_SANITIZE=ON -DPALACE_INSTALL_HEADLESS=ON \
